@@ -1,0 +1,8 @@
+#include <cstdio>
+
+#include "engine/log/log.h"
+
+int main() {
+  engine::log::Info("brickhaul: starting");
+  return 0;
+}
