@@ -20,9 +20,9 @@ uint32_t Rng::NextU32() {
   return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
 }
 
-float Rng::Value() {
-  // 24 random bits over 2^24 − 1 steps, so 0 and 1 are both reachable.
-  return static_cast<float>(NextU32() >> 8) / 16777215.0f;
+float Rng::UnitFromBits(uint32_t bits) {
+  // 24 bits over 2^24 − 1 steps, so 0 and 1 are both reachable.
+  return static_cast<float>(bits >> 8) / 16777215.0f;
 }
 
 float Rng::Range(float min, float max) { return min + (max - min) * Value(); }

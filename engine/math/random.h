@@ -14,7 +14,9 @@ class Rng {
   void Seed(uint64_t seed);
   uint32_t NextU32();
   /// Uniform in [0, 1], both ends included.
-  float Value();
+  float Value() { return UnitFromBits(NextU32()); }
+  /// Maps 32 random bits onto [0, 1]: all zero bits give 0, all one bits give 1.
+  static float UnitFromBits(uint32_t bits);
   /// Uniform in [min, max], both ends included.
   float Range(float min, float max);
   /// Uniform in [min, max); returns min when max ≤ min.

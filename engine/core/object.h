@@ -1,0 +1,87 @@
+#pragma once
+// Every scene object, component and data asset is an Object with a generation-checked id.
+// Ref<T> is the weak handle to one: it reads as absent once the object is destroyed.
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace engine {
+
+class TypeInfo;
+
+/// Index and generation of a live object; {0, 0} means none.
+struct ObjectId {
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  bool operator==(const ObjectId&) const = default;
+  explicit operator bool() const { return index != 0; }
+};
+
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  ObjectId Id() const { return id_; }
+  virtual const TypeInfo& Type() const;
+  static const TypeInfo& StaticType();
+
+  /// The object's name: a game object's own name, a component's object name, an asset's name.
+  virtual const std::string& Name() const;
+
+ private:
+  ObjectId id_;
+};
+
+/// Process-wide table from ids to live objects.
+namespace registry {
+/// The live object with this id, or nullptr when it was destroyed or never existed.
+Object* Lookup(ObjectId id);
+/// Number of live objects (for leak checks in tests).
+size_t LiveCount();
+}  // namespace registry
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* object) : id_(object ? static_cast<const Object*>(object)->Id() : ObjectId{}) {}
+  Ref(T& object) : id_(static_cast<const Object&>(object).Id()) {}
+  template <class U>
+    requires std::is_base_of_v<T, U>
+  Ref(const Ref<U>& other) : id_(other.Id()) {}
+
+  /// Builds a handle from a raw id. The caller guarantees the id names a T (or none).
+  static Ref FromIdUnchecked(ObjectId id) {
+    Ref r;
+    r.id_ = id;
+    return r;
+  }
+
+  /// The object, or nullptr when absent.
+  T* Get() const { return static_cast<T*>(registry::Lookup(id_)); }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const Ref& o) const { return id_ == o.id_; }
+  bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+  bool operator==(const T* o) const { return Get() == o; }
+
+  ObjectId Id() const { return id_; }
+  ObjectId& MutableId() { return id_; }
+  void Reset() { id_ = {}; }
+
+ private:
+  ObjectId id_;
+};
+
+/// The object as a U when it is one, else nullptr.
+template <class U, class T>
+U* Cast(const Ref<T>& ref) {
+  return dynamic_cast<U*>(ref.Get());
+}
+
+}  // namespace engine

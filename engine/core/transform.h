@@ -1,0 +1,87 @@
+#pragma once
+// Transform: local position, rotation and scale, a parent and ordered children. World values
+// are derived through the parent chain and cached until something above changes.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+class Transform final : public Component {
+ public:
+  using Super = Component;
+  static const TypeInfo& StaticType();
+  const TypeInfo& Type() const override;
+
+  Vector3 localPosition() const { return localPosition_; }
+  Quaternion localRotation() const { return localRotation_; }
+  Vector3 localScale() const { return localScale_; }
+  void SetLocalPosition(const Vector3& p);
+  void SetLocalRotation(const Quaternion& q);
+  void SetLocalScale(const Vector3& s);
+  Vector3 localEulerAngles() const { return math::ToEuler(localRotation_); }
+  void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(math::Euler(degrees)); }
+
+  Vector3 position() const;
+  Quaternion rotation() const;
+  void SetPosition(const Vector3& p);
+  void SetRotation(const Quaternion& q);
+  void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+  Vector3 eulerAngles() const { return math::ToEuler(rotation()); }
+  void SetEulerAngles(const Vector3& degrees) { SetRotation(math::Euler(degrees)); }
+  /// Product of the local scales up the chain.
+  Vector3 lossyScale() const;
+
+  Vector3 forward() const { return rotation() * math::kForward; }
+  Vector3 up() const { return rotation() * math::kUp; }
+  Vector3 right() const { return rotation() * math::kRight; }
+
+  const Matrix4& localToWorldMatrix() const;
+  Matrix4 worldToLocalMatrix() const;
+  Vector3 TransformPoint(const Vector3& p) const;
+  Vector3 InverseTransformPoint(const Vector3& p) const;
+  /// Rotation only.
+  Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+  Vector3 InverseTransformDirection(const Vector3& d) const;
+  /// Rotation and scale.
+  Vector3 TransformVector(const Vector3& v) const;
+
+  /// Rotates by Euler degrees about the object's own axes.
+  void Rotate(const Vector3& eulerDegrees);
+  void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
+
+  Transform* parent() const { return parent_; }
+  /// Reparents. keepWorld keeps the world placement; otherwise the local values stay.
+  /// A parent inside this object's own subtree is refused with an error line.
+  void SetParent(Transform* parent, bool keepWorld = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const { return children_[index]; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  Transform* root();
+  bool IsChildOf(const Transform& ancestor) const;
+  /// Descendant by a "/"-separated path of names, or nullptr.
+  Transform* Find(std::string_view path) const;
+
+ private:
+  friend class World;
+  friend class GameObject;
+  void MarkDirty();
+
+  Vector3 localPosition_{0, 0, 0};
+  Quaternion localRotation_{1, 0, 0, 0};
+  Vector3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  mutable Matrix4 world_{1.0f};
+  mutable Quaternion worldRotation_{1, 0, 0, 0};
+  mutable bool dirty_ = true;
+};
+
+}  // namespace engine
+
+#include "engine/core/game_object.h"

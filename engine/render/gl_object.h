@@ -1,0 +1,102 @@
+#pragma once
+// RAII owners for OpenGL object names. Every owner must be created while a GraphicsContext is
+// current. Owners that outlive the context are dropped without a GL call (the context took
+// their objects with it), so a late destruction order never calls into a dead context.
+#include <epoxy/gl.h>
+
+#include <utility>
+
+namespace engine {
+
+namespace gl {
+
+/// True while a GraphicsContext exists and is current on this thread.
+bool ContextAlive();
+
+struct BufferKind {
+  static GLuint Create() {
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    return id;
+  }
+  static void Delete(GLuint id) { glDeleteBuffers(1, &id); }
+};
+struct VertexArrayKind {
+  static GLuint Create() {
+    GLuint id = 0;
+    glGenVertexArrays(1, &id);
+    return id;
+  }
+  static void Delete(GLuint id) { glDeleteVertexArrays(1, &id); }
+};
+struct TextureKind {
+  static GLuint Create() {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    return id;
+  }
+  static void Delete(GLuint id) { glDeleteTextures(1, &id); }
+};
+struct FramebufferKind {
+  static GLuint Create() {
+    GLuint id = 0;
+    glGenFramebuffers(1, &id);
+    return id;
+  }
+  static void Delete(GLuint id) { glDeleteFramebuffers(1, &id); }
+};
+struct RenderbufferKind {
+  static GLuint Create() {
+    GLuint id = 0;
+    glGenRenderbuffers(1, &id);
+    return id;
+  }
+  static void Delete(GLuint id) { glDeleteRenderbuffers(1, &id); }
+};
+struct ProgramKind {
+  static GLuint Create() { return glCreateProgram(); }
+  static void Delete(GLuint id) { glDeleteProgram(id); }
+};
+
+/// Owns one GL object name of the given kind; 0 means none. Move-only.
+template <class Kind>
+class Object {
+ public:
+  Object() = default;
+  /// Takes ownership of an existing name.
+  explicit Object(GLuint id) : id_(id) {}
+  ~Object() { Reset(); }
+  Object(Object&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+  Object& operator=(Object&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+  }
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  /// A fresh GL object. Valid only with a current context.
+  static Object Create() { return Object(Kind::Create()); }
+
+  GLuint Id() const { return id_; }
+  explicit operator bool() const { return id_ != 0; }
+  void Reset() {
+    if (id_ != 0 && ContextAlive()) Kind::Delete(id_);
+    id_ = 0;
+  }
+
+ private:
+  GLuint id_ = 0;
+};
+
+using Buffer = Object<BufferKind>;
+using VertexArray = Object<VertexArrayKind>;
+using TextureName = Object<TextureKind>;
+using Framebuffer = Object<FramebufferKind>;
+using Renderbuffer = Object<RenderbufferKind>;
+using Program = Object<ProgramKind>;
+
+}  // namespace gl
+}  // namespace engine

@@ -1,0 +1,270 @@
+#pragma once
+// The frame renderer. Between BeginFrame and EndFrame, draw calls only queue work; EndFrame
+// draws it all into the framebuffer bound at that moment, in this order: shadow map, sky
+// gradient, opaque meshes, blended meshes (back to front), world sprites (billboards, lines,
+// world-space UI, in call order), then the 2D overlay (in call order, later on top).
+//
+// Conventions: the world is y-up and left-handed (see camera_math.h). Overlay positions are
+// pixels with the origin at the viewport's bottom-left and y upwards. World-space UI takes a
+// model matrix that places the overlay's plane (x right, y up, z = 0; one unit per "pixel")
+// in the world; it faces a camera looking along the plane's +z.
+//
+// Everything passed by pointer or reference (meshes, textures, fonts) is not owned and must
+// stay alive until EndFrame returns. Use on the thread that owns the GraphicsContext.
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/render/gl_object.h"
+#include "engine/render/material.h"
+#include "engine/render/sprite_batch.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class Font;
+class GpuMesh;
+
+struct FrameSettings {
+  Matrix4 view{1.0f};
+  Matrix4 projection{1.0f};
+  /// Pixels; the viewport always starts at (0, 0).
+  int viewportWidth = 1280;
+  int viewportHeight = 720;
+
+  /// Direction the light travels (from the sun into the scene); normalised by the renderer.
+  Vector3 lightDirection{0.35f, -0.8f, 0.5f};
+  Color lightColor{1.0f, 0.96f, 0.88f};
+  /// Hemisphere ambient: upward faces get `ambientSky`, downward faces `ambientGround`.
+  Color ambientSky{0.58f, 0.62f, 0.70f};
+  Color ambientGround{0.42f, 0.40f, 0.38f};
+
+  /// Background gradient from the viewport's bottom edge to its top edge.
+  Color skyTop{0.47f, 0.71f, 0.93f};
+  Color skyBottom{0.86f, 0.93f, 0.98f};
+
+  /// Linear distance fog from the camera: none before fogStart metres, full at fogEnd.
+  bool fogEnabled = false;
+  Color fogColor{0.86f, 0.93f, 0.98f};
+  float fogStart = 60.0f;
+  float fogEnd = 140.0f;
+
+  /// One shadow map covers a cube of ±shadowExtent metres around shadowFocus (usually the
+  /// player); meshes outside it are neither shadowed nor cast shadows.
+  bool shadowsEnabled = true;
+  Vector3 shadowFocus{0, 0, 0};
+  float shadowExtent = 25.0f;
+  /// 0: shadows invisible, 1: shadowed faces get ambient light only.
+  float shadowStrength = 0.65f;
+};
+
+/// Screen or plane rectangle: (x, y) is the bottom-left corner, y upwards; pixels (overlay)
+/// or plane units (world-space UI).
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+/// Where a fill starts. Auto: left for horizontal, bottom for vertical and radial. Horizontal
+/// takes Left or Right, vertical Bottom or Top, radial any side's midpoint.
+enum class FillOrigin { Auto, Left, Right, Bottom, Top };
+
+struct ImageFill {
+  FillMethod method = FillMethod::None;
+  /// 0..1 share of the image shown.
+  float amount = 1.0f;
+  FillOrigin origin = FillOrigin::Auto;
+  /// Radial only: sweep direction.
+  bool clockwise = true;
+};
+
+struct RoundedRectStyle {
+  /// Corner radius in pixels, clamped to half the shorter side.
+  float radius = 16.0f;
+  Color color{};
+  /// Drawn inside the edge; width 0 for none.
+  Color borderColor{0, 0, 0, 1};
+  float borderWidth = 0.0f;
+  /// Optional picture inside the rounded shape (uv 0..1 over the rect).
+  const Texture* texture = nullptr;
+};
+
+enum class TextAlign { Left, Center, Right };
+enum class TextVerticalAlign { Top, Middle, Bottom };
+
+struct TextStyle {
+  /// Pixels per em.
+  float size = 32.0f;
+  Color color{};
+  /// Width in pixels, 0 for none; at most the font's padding × size / bakeSize.
+  float outlineWidth = 0.0f;
+  Color outlineColor{0, 0, 0, 1};
+  TextAlign align = TextAlign::Left;
+  /// Used only when text is placed in a rect.
+  TextVerticalAlign verticalAlign = TextVerticalAlign::Top;
+};
+
+/// One camera-facing square particle.
+struct Billboard {
+  Vector3 position;
+  /// Edge length in metres.
+  float size = 0.2f;
+  Color color{};
+};
+
+enum class LineTextureMode {
+  /// u runs 0..1 over the whole line.
+  Stretch,
+  /// u is the distance along the line in metres.
+  Tile,
+};
+
+struct LineStyle {
+  /// Metres.
+  float width = 0.2f;
+  Color color{};
+  const Texture* texture = nullptr;
+  Vector2 textureOffset{0, 0};
+  Vector2 textureScale{1, 1};
+  LineTextureMode textureMode = LineTextureMode::Stretch;
+};
+
+struct RendererOptions {
+  /// Shadow map edge in texels.
+  int shadowMapSize = 2048;
+};
+
+/// What the last EndFrame drew.
+struct FrameStats {
+  int meshes = 0;
+  int shadowCasters = 0;
+  int triangles = 0;
+  int spriteQuads = 0;
+  int drawCalls = 0;
+};
+
+class Renderer {
+ public:
+  /// Builds shaders and GL resources. Needs a current GraphicsContext; logs "render: ..."
+  /// and returns null when a shader fails. Destroy it before the context.
+  static std::unique_ptr<Renderer> Create(const RendererOptions& options = {});
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Starts queuing a frame. Every other draw call is valid only between this and EndFrame.
+  void BeginFrame(const FrameSettings& settings);
+  /// Draws everything queued since BeginFrame into the bound framebuffer.
+  void EndFrame();
+
+  /// Queues a mesh with a model (local → world) matrix.
+  void DrawMesh(const GpuMesh& mesh, const Matrix4& model, const MaterialParams& material);
+  /// Camera-facing particles, blended, unlit; a null texture uses a soft round dot.
+  void DrawBillboards(std::span<const Billboard> particles, const Texture* texture = nullptr);
+  /// Camera-facing ribbon through two or more points (world, metres).
+  void DrawLine(std::span<const Vector3> points, const LineStyle& style);
+
+  // Overlay: pixels, origin bottom-left, y up.
+
+  /// Colour × texture (white when null) over the rect; `uv` picks the texture's part.
+  void DrawRect2D(const Rect& rect, Color color, const Texture* texture = nullptr,
+                  const Rect& uv = {0, 0, 1, 1});
+  /// A picture with an optional partial fill (horizontal, vertical or radial).
+  void DrawImage2D(const Rect& rect, Color color, const Texture* texture, const ImageFill& fill);
+  /// Panel with round corners and an optional border.
+  void DrawRoundedRect2D(const Rect& rect, const RoundedRectStyle& style);
+  /// Text whose first baseline starts at `baseline` (left, centre or right end by align).
+  void DrawText2D(const Font& font, std::string_view text, Vector2 baseline,
+                  const TextStyle& style);
+  /// Text aligned inside `rect` by style.align and style.verticalAlign (no wrapping).
+  void DrawText2D(const Font& font, std::string_view text, const Rect& rect,
+                  const TextStyle& style);
+
+  // World-space UI: the same shapes on the plane that `model` places in the world.
+
+  void DrawRect3D(const Matrix4& model, const Rect& rect, Color color,
+                  const Texture* texture = nullptr, const Rect& uv = {0, 0, 1, 1});
+  void DrawImage3D(const Matrix4& model, const Rect& rect, Color color, const Texture* texture,
+                   const ImageFill& fill);
+  void DrawRoundedRect3D(const Matrix4& model, const Rect& rect, const RoundedRectStyle& style);
+  void DrawText3D(const Matrix4& model, const Font& font, std::string_view text,
+                  Vector2 baseline, const TextStyle& style);
+  void DrawText3D(const Matrix4& model, const Font& font, std::string_view text,
+                  const Rect& rect, const TextStyle& style);
+
+  const FrameStats& Stats() const { return stats_; }
+  /// 1 × 1 white texture, for callers that need "no texture" as a real one.
+  const Texture& WhiteTexture() const { return white_; }
+
+ private:
+  struct MeshItem {
+    const GpuMesh* mesh;
+    Matrix4 model;
+    MaterialParams material;
+    float viewDepth;  // for sorting blended meshes
+  };
+  struct MeshUniforms {
+    GLint model, normalMatrix, viewProj, lightViewProj, uvTransform, normalBias, color, texture,
+        shadowMap, shadowTexel, unlit, receiveShadows, shadowsOn, toLight, lightColor,
+        ambientSky, ambientGround, shadowStrength, cameraPos, fogColor, fog;
+  };
+
+  Renderer() = default;
+  bool Init(const RendererOptions& options);
+  void ComputeLightMatrix();
+  void DrawShadowPass();
+  void DrawSky();
+  void DrawMeshes(const std::vector<uint32_t>& order);
+  void DrawSprites(SpriteBatch& batch, const Matrix4& viewProj, bool world);
+
+  // Shape emitters shared by the overlay and world-space UI; `model` null means overlay.
+  SpriteBatch& BatchFor(const Matrix4* model) { return model ? world_ : overlay_; }
+  void EmitQuad(const Matrix4* model, GLuint texture, const Rect& rect, const Rect& uv,
+                Color color, Color color2, const Vector4& params, float mode, const Rect& local);
+  void EmitRect(const Matrix4* model, const Rect& rect, Color color, const Texture* texture,
+                const Rect& uv);
+  void EmitImage(const Matrix4* model, const Rect& rect, Color color, const Texture* texture,
+                 const ImageFill& fill);
+  void EmitRounded(const Matrix4* model, const Rect& rect, const RoundedRectStyle& style);
+  void EmitText(const Matrix4* model, const Font& font, std::string_view text,
+                Vector2 baseline, const TextStyle& style);
+  void EmitTextInRect(const Matrix4* model, const Font& font, std::string_view text,
+                      const Rect& rect, const TextStyle& style);
+  GLuint TextureId(const Texture* texture) const { return texture ? texture->Id() : white_.Id(); }
+
+  bool inFrame_ = false;
+  FrameSettings frame_;
+  Matrix4 viewProj_{1.0f};
+  Matrix4 lightViewProj_{1.0f};
+  Vector3 cameraPosition_{0, 0, 0};
+  Vector3 cameraRight_{1, 0, 0};
+  Vector3 cameraUp_{0, 1, 0};
+  FrameStats stats_;
+
+  std::vector<MeshItem> meshes_;
+  std::vector<uint32_t> opaqueOrder_;
+  std::vector<uint32_t> blendedOrder_;
+  std::vector<Vector3> lineSides_;
+  std::vector<float> lineDistances_;
+  SpriteBatch world_;
+  SpriteBatch overlay_;
+
+  gl::Program meshProgram_;
+  gl::Program depthProgram_;
+  gl::Program skyProgram_;
+  gl::Program spriteProgram_;
+  MeshUniforms mesh_{};
+  GLint depthModel_ = -1, depthLightViewProj_ = -1;
+  GLint skyTop_ = -1, skyBottom_ = -1, skyHeight_ = -1;
+  GLint spriteViewProj_ = -1, spriteTexture_ = -1;
+  gl::VertexArray emptyVao_;
+  gl::Framebuffer shadowFramebuffer_;
+  gl::TextureName shadowMap_;
+  int shadowMapSize_ = 0;
+  Texture white_;
+  Texture particle_;
+};
+
+}  // namespace engine

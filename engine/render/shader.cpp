@@ -1,0 +1,250 @@
+#include "engine/render/shader.h"
+
+#include <string>
+
+#include "engine/log/log.h"
+
+namespace engine::shaders {
+
+namespace {
+
+std::string InfoLog(GLuint id, bool program) {
+  GLint length = 0;
+  if (program) {
+    glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
+  } else {
+    glGetShaderiv(id, GL_INFO_LOG_LENGTH, &length);
+  }
+  std::string text(static_cast<size_t>(length > 0 ? length : 1), '\0');
+  if (program) {
+    glGetProgramInfoLog(id, length, nullptr, text.data());
+  } else {
+    glGetShaderInfoLog(id, length, nullptr, text.data());
+  }
+  while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+  return text;
+}
+
+GLuint Compile(std::string_view name, GLenum stage, const char* source) {
+  const GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    log::Error("render: shader '{0}' ({1}) does not compile: {2}", name,
+               stage == GL_VERTEX_SHADER ? "vertex" : "fragment", InfoLog(shader, false));
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+gl::Program Build(std::string_view name, const char* vertexSource, const char* fragmentSource) {
+  const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
+  const GLuint fs = vs != 0 ? Compile(name, GL_FRAGMENT_SHADER, fragmentSource) : 0;
+  if (vs == 0 || fs == 0) {
+    if (vs != 0) glDeleteShader(vs);
+    return {};
+  }
+  gl::Program program = gl::Program::Create();
+  glAttachShader(program.Id(), vs);
+  glAttachShader(program.Id(), fs);
+  glLinkProgram(program.Id());
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program.Id(), GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    log::Error("render: shader '{0}' does not link: {1}", name, InfoLog(program.Id(), true));
+    return {};
+  }
+  return program;
+}
+
+const char* const kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uUvTransform;  // xy scale, zw offset
+uniform float uNormalBias;  // metres the shadow lookup moves off the surface
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+out vec4 vLightPos;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vNormal = normalize(uNormalMatrix * aNormal);
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+  vColor = aColor;
+  vWorld = world.xyz;
+  vLightPos = uLightViewProj * vec4(world.xyz + vNormal * uNormalBias, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+in vec4 vLightPos;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+uniform int uUnlit;
+uniform int uReceiveShadows;
+uniform int uShadowsOn;
+uniform vec3 uToLight;  // unit vector towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uShadowStrength;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on
+out vec4 fragColor;
+
+float Lit() {
+  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+  if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+  float sum = 0.0;
+  sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z));
+  return sum * 0.25;
+}
+
+void main() {
+  vec4 albedo = uColor * vColor * texture(uTexture, vUv);
+  vec3 color = albedo.rgb;
+  if (uUnlit == 0) {
+    vec3 n = normalize(vNormal);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    float diffuse = max(dot(n, uToLight), 0.0);
+    float lit = 1.0;
+    if (uShadowsOn != 0 && uReceiveShadows != 0 && diffuse > 0.0) {
+      lit = mix(1.0, Lit(), uShadowStrength);
+    }
+    color = albedo.rgb * (ambient + uLightColor * diffuse * lit);
+  }
+  if (uFog.z > 0.5) {
+    float f = clamp((distance(vWorld, uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    color = mix(color, uFogColor, f);
+  }
+  fragColor = vec4(color, albedo.a);
+}
+)";
+
+const char* const kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kSkyVertex = R"(#version 330 core
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+uniform vec3 uSkyTop;
+uniform vec3 uSkyBottom;
+uniform float uHeight;
+out vec4 fragColor;
+void main() {
+  float t = clamp(gl_FragCoord.y / uHeight, 0.0, 1.0);
+  fragColor = vec4(mix(uSkyBottom, uSkyTop, t * t * (3.0 - 2.0 * t)), 1.0);
+}
+)";
+
+const char* const kSpriteVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aColor2;
+layout(location = 4) in vec4 aParams;
+layout(location = 5) in vec3 aLocal;  // xy: position in the shape, z: mode
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vColor2;
+out vec4 vParams;
+out vec3 vLocal;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vColor2 = aColor2;
+  vParams = aParams;
+  vLocal = aLocal;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kSpriteFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vColor2;
+in vec4 vParams;
+in vec3 vLocal;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+
+float RoundBox(vec2 p, vec2 halfSize, float r) {
+  vec2 q = abs(p) - halfSize + vec2(r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+void main() {
+  int mode = int(vLocal.z + 0.5);
+  vec4 tex = texture(uTexture, vUv);
+  vec4 color = vColor * tex;
+  if (mode == 1) {
+    // Rounded rectangle: params = half size, corner radius, border width; local = from centre.
+    float d = RoundBox(vLocal.xy, vParams.xy, vParams.z);
+    float aa = max(fwidth(d), 1e-4);
+    if (vParams.w > 0.0) {
+      float inner = clamp(0.5 - (d + vParams.w) / aa, 0.0, 1.0);
+      color = mix(vColor2, color, inner);
+    }
+    color.a *= clamp(0.5 - d / aa, 0.0, 1.0);
+  } else if (mode == 2) {
+    // Radial fill: params = amount, start angle, +1 clockwise / -1 anticlockwise; local -1..1.
+    float a = atan(vLocal.y, vLocal.x);
+    float swept = mod((vParams.y - a) * vParams.z, 6.28318531);
+    if (swept > vParams.x * 6.28318531) discard;
+  } else if (mode == 3) {
+    // Distance-field glyph: params = pixels per distance step, outline width in pixels.
+    float d = (tex.a * 255.0 - 128.0) * vParams.x;
+    float aa = max(fwidth(d), 1e-4);
+    float fill = clamp(d / aa + 0.5, 0.0, 1.0);
+    if (vParams.y > 0.0) {
+      color = mix(vColor2, vColor, fill);
+      color.a *= clamp((d + vParams.y) / aa + 0.5, 0.0, 1.0);
+    } else {
+      color = vec4(vColor.rgb, vColor.a * fill);
+    }
+  }
+  if (color.a <= 0.002) discard;
+  fragColor = color;
+}
+)";
+
+}  // namespace engine::shaders

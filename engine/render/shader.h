@@ -1,0 +1,29 @@
+#pragma once
+// Compiling GLSL programs and the renderer's built-in shader sources.
+#include <string_view>
+
+#include "engine/render/gl_object.h"
+
+namespace engine::shaders {
+
+/// Compiles and links a vertex + fragment program. Logs "render: shader '<name>' ..." with
+/// the driver's message and returns an empty program on failure.
+gl::Program Build(std::string_view name, const char* vertexSource, const char* fragmentSource);
+
+/// Lit, textured, shadowed meshes.
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+/// Depth only, for the shadow map.
+extern const char* const kDepthVertex;
+extern const char* const kDepthFragment;
+/// Full-screen vertical sky gradient.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+/// Quads for the overlay, world-space UI, billboards and lines.
+extern const char* const kSpriteVertex;
+extern const char* const kSpriteFragment;
+
+/// Sprite fragment modes, passed per vertex.
+inline constexpr float kSpritePlain = 0, kSpriteRounded = 1, kSpriteRadial = 2, kSpriteText = 3;
+
+}  // namespace engine::shaders

@@ -1,0 +1,50 @@
+#pragma once
+// Collects textured quads for one pass (the 2D overlay or the world's blended sprites) and
+// draws them in submission order, one draw call per run of quads that share a texture. The
+// vertex and index arrays are kept between frames, so a steady frame allocates nothing.
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/render/gl_object.h"
+
+namespace engine {
+
+struct SpriteVertex {
+  Vector3 position;
+  Vector2 uv;
+  Vector4 color;
+  Vector4 color2;  // border or outline colour
+  Vector4 params;  // per mode, see the sprite shader
+  Vector3 local;   // xy: position inside the shape, z: mode
+};
+
+class SpriteBatch {
+ public:
+  /// Creates the GL buffers. Needs a current context.
+  void Init();
+  void Clear();
+  /// Four vertices for one quad, corners in order around the edge; filled by the caller.
+  /// Valid until the next Quad call.
+  SpriteVertex* Quad(GLuint texture);
+  bool Empty() const { return commands_.empty(); }
+  int QuadCount() const { return static_cast<int>(vertices_.size() / 4); }
+  /// Uploads and draws every quad with the bound sprite program. Returns the draw calls made.
+  int Draw();
+
+ private:
+  struct Command {
+    GLuint texture;
+    int firstQuad;
+    int quadCount;
+  };
+  std::vector<SpriteVertex> vertices_;
+  std::vector<uint32_t> indices_;
+  std::vector<Command> commands_;
+  gl::VertexArray vao_;
+  gl::Buffer vertexBuffer_;
+  gl::Buffer indexBuffer_;
+  size_t vertexCapacity_ = 0;
+  size_t indexCapacity_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#include "engine/render/texture.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// GL's first row is v = 0 (the bottom); images are stored top row first.
+std::vector<uint8_t> BottomUp(const Image& image) {
+  const size_t stride = static_cast<size_t>(image.width) * 4;
+  std::vector<uint8_t> rows(image.pixels.size());
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(&rows[y * stride], &image.pixels[(image.height - 1 - y) * stride], stride);
+  }
+  return rows;
+}
+
+}  // namespace
+
+Rgba8 ToRgba8(const Color& c) {
+  auto byte = [](float v) { return static_cast<uint8_t>(math::Clamp01(v) * 255.0f + 0.5f); };
+  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+void Texture::ApplyOptions(const TextureOptions& options) {
+  const bool linear = options.filter == TextureFilter::Linear;
+  mipmaps_ = options.mipmaps && linear;
+  const GLint wrap = options.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmaps_ ? GL_LINEAR_MIPMAP_LINEAR : (linear ? GL_LINEAR : GL_NEAREST));
+  if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+Texture Texture::FromImage(const Image& image, const TextureOptions& options) {
+  assert(!image.Empty());
+  Texture t;
+  t.name_ = gl::TextureName::Create();
+  t.width_ = image.width;
+  t.height_ = image.height;
+  const std::vector<uint8_t> rows = BottomUp(image);
+  glBindTexture(GL_TEXTURE_2D, t.name_.Id());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, rows.data());
+  t.ApplyOptions(options);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return t;
+}
+
+std::optional<Texture> Texture::Load(const std::string& path, const TextureOptions& options) {
+  std::optional<Image> image = LoadImageFile(path);
+  if (!image) return std::nullopt;
+  return FromImage(*image, options);
+}
+
+Texture Texture::FromAlpha(int width, int height, const uint8_t* values,
+                           const TextureOptions& options) {
+  assert(width > 0 && height > 0);
+  Texture t;
+  t.name_ = gl::TextureName::Create();
+  t.width_ = width;
+  t.height_ = height;
+  glBindTexture(GL_TEXTURE_2D, t.name_.Id());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, values);
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  t.ApplyOptions(options);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return t;
+}
+
+void Texture::Update(const Image& image) {
+  assert(image.width == width_ && image.height == height_);
+  const std::vector<uint8_t> rows = BottomUp(image);
+  glBindTexture(GL_TEXTURE_2D, name_.Id());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
+                  rows.data());
+  if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+Image MakeCheckerImage(int size, int cells, Color a, Color b) {
+  assert(size > 0 && cells > 0);
+  Image image(size, size);
+  const Rgba8 ca = ToRgba8(a), cb = ToRgba8(b);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int cx = x * cells / size, cy = y * cells / size;
+      image.Set(x, y, ((cx + cy) % 2 == 0) ? ca : cb);
+    }
+  }
+  return image;
+}
+
+Image MakeStripeImage(int width, int height, int stripes, Color base, Color stripe) {
+  assert(width > 0 && height > 0 && stripes > 0);
+  Image image(width, height);
+  const Color edge = math::Lerp(base, stripe, 0.45f);
+  const Rgba8 cBase = ToRgba8(base), cStripe = ToRgba8(stripe), cEdge = ToRgba8(edge);
+  for (int y = 0; y < height; ++y) {
+    // Position inside one period, 0..1: a bar over the first half, a lighter edge after it.
+    const float t = std::fmod(static_cast<float>(y) * stripes / height, 1.0f);
+    const Rgba8 c = t < 0.45f ? cStripe : (t < 0.55f ? cEdge : cBase);
+    for (int x = 0; x < width; ++x) image.Set(x, y, c);
+  }
+  return image;
+}
+
+Image MakeSoftDiscImage(int size) {
+  assert(size > 0);
+  Image image(size, size);
+  const float c = 0.5f * size;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;  // 0 centre, 1 edge
+      const float a = math::Clamp01((1.0f - d) / 0.35f);
+      image.Set(x, y, {255, 255, 255, static_cast<uint8_t>(a * a * (3 - 2 * a) * 255.0f)});
+    }
+  }
+  return image;
+}
+
+}  // namespace engine

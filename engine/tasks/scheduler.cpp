@@ -1,0 +1,192 @@
+#include "engine/tasks/scheduler.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/component.h"
+#include "engine/log/log.h"
+
+namespace engine {
+
+// Seconds waits resume when the clock is within this of the target, so that summed frame times
+// such as 25 × 0.02 reach 0.5.
+static constexpr double kTimeEpsilon = 1e-6;
+
+std::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
+  promise_type& p = h.promise();
+  if (p.continuation) {
+    if (p.record) p.record->leaf = p.continuation;
+    return p.continuation;
+  }
+  return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Task::NestedAwaiter::await_suspend(Handle parent) {
+  TaskRecord* record = parent.promise().record;
+  child.promise().record = record;
+  child.promise().continuation = parent;
+  if (record) record->leaf = child;
+  return child;
+}
+
+void Task::promise_type::unhandled_exception() {
+  log::Error("tasks: a task ended with an exception");
+  std::terminate();
+}
+
+namespace detail {
+void Park(Task::Handle h, TaskWait wait, float seconds) {
+  TaskRecord* record = h.promise().record;
+  assert(record && "a task waited without being started by a component");
+  record->scheduler->Park(*record, h, wait, seconds);
+}
+}  // namespace detail
+
+TaskScheduler::~TaskScheduler() {
+  for (auto& r : records_)
+    if (r->root) r->root.destroy();
+}
+
+TaskHandle TaskScheduler::Start(Component& owner, Task task, std::string_view name) {
+  if (!task) return {};
+  std::unique_ptr<TaskRecord> rec;
+  if (!spare_.empty()) {
+    rec = std::move(spare_.back());
+    spare_.pop_back();
+    *rec = TaskRecord{};
+  } else {
+    rec = std::make_unique<TaskRecord>();
+  }
+  rec->scheduler = this;
+  rec->id = nextId_++;
+  rec->owner = &owner;
+  rec->name.assign(name);
+  rec->root = task.Release();
+  rec->root.promise().record = rec.get();
+  rec->leaf = rec->root;
+  TaskRecord& r = *rec;
+  TaskHandle handle{r.id};
+  records_.push_back(std::move(rec));
+  Resume(r);
+  return handle;
+}
+
+void TaskScheduler::Park(TaskRecord& record, std::coroutine_handle<> leaf, TaskWait wait,
+                         float seconds) {
+  record.leaf = leaf;
+  record.parkedFrame = frame_;
+  record.parkedPass = endOfFramePass_;
+  if (wait == TaskWait::Seconds && seconds <= 0.0f) wait = TaskWait::Frame;
+  record.wait = wait;
+  record.resumeAt = time_ + seconds;
+}
+
+void TaskScheduler::Resume(TaskRecord& record) {
+  record.wait = TaskWait::None;
+  record.running = true;
+  record.leaf.resume();
+  record.running = false;
+  if (record.root.done() || record.stopRequested) Finish(record);
+}
+
+void TaskScheduler::Finish(TaskRecord& record) {
+  if (record.id == 0) return;
+  if (record.running) {
+    record.stopRequested = true;  // destroyed once it suspends
+    return;
+  }
+  Task::Handle root = std::exchange(record.root, {});
+  record.id = 0;
+  record.owner.Reset();
+  dirty_ = true;
+  if (root) root.destroy();
+  Compact();
+}
+
+void TaskScheduler::Compact() {
+  if (iterating_ > 0 || !dirty_) return;
+  dirty_ = false;
+  auto keep = std::stable_partition(records_.begin(), records_.end(),
+                                    [](const auto& r) { return r->id != 0; });
+  for (auto it = keep; it != records_.end(); ++it) spare_.push_back(std::move(*it));
+  records_.erase(keep, records_.end());
+}
+
+TaskRecord* TaskScheduler::FindRecord(uint64_t id) const {
+  if (id == 0) return nullptr;
+  for (const auto& r : records_)
+    if (r->id == id) return r.get();
+  return nullptr;
+}
+
+void TaskScheduler::Stop(TaskHandle handle) {
+  if (TaskRecord* r = FindRecord(handle.id)) Finish(*r);
+}
+
+void TaskScheduler::StopNamed(const Component& owner, std::string_view name) {
+  ++iterating_;
+  for (size_t i = 0; i < records_.size(); ++i) {
+    TaskRecord& r = *records_[i];
+    if (r.id != 0 && r.owner.Get() == &owner && r.name == name) Finish(r);
+  }
+  --iterating_;
+  Compact();
+}
+
+void TaskScheduler::StopAll(const Component& owner) {
+  ++iterating_;
+  for (size_t i = 0; i < records_.size(); ++i) {
+    TaskRecord& r = *records_[i];
+    if (r.id != 0 && r.owner.Get() == &owner) Finish(r);
+  }
+  --iterating_;
+  Compact();
+}
+
+void TaskScheduler::StopInactiveOwners() {
+  ++iterating_;
+  for (size_t i = 0; i < records_.size(); ++i) {
+    TaskRecord& r = *records_[i];
+    if (r.id == 0) continue;
+    Component* owner = r.owner.Get();
+    if (!owner || !owner->gameObject().activeInHierarchy()) Finish(r);
+  }
+  --iterating_;
+  Compact();
+}
+
+bool TaskScheduler::IsRunning(TaskHandle handle) const { return FindRecord(handle.id) != nullptr; }
+
+size_t TaskScheduler::Count() const {
+  return static_cast<size_t>(
+      std::count_if(records_.begin(), records_.end(), [](const auto& r) { return r->id != 0; }));
+}
+
+void TaskScheduler::ResumeFrameWaits() {
+  ++iterating_;
+  const size_t n = records_.size();
+  for (size_t i = 0; i < n; ++i) {
+    TaskRecord& r = *records_[i];
+    if (r.id == 0 || r.running || r.parkedFrame >= frame_) continue;
+    bool due = r.wait == TaskWait::Frame ||
+               (r.wait == TaskWait::Seconds && time_ + kTimeEpsilon >= r.resumeAt);
+    if (due) Resume(r);
+  }
+  --iterating_;
+  Compact();
+}
+
+void TaskScheduler::ResumeEndOfFrame() {
+  ++endOfFramePass_;
+  ++iterating_;
+  const size_t n = records_.size();
+  for (size_t i = 0; i < n; ++i) {
+    TaskRecord& r = *records_[i];
+    if (r.id == 0 || r.running) continue;
+    if (r.wait == TaskWait::EndOfFrame && r.parkedPass < endOfFramePass_) Resume(r);
+  }
+  --iterating_;
+  Compact();
+}
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+// Tasks across frames: C++20 coroutines owned by a component.
+//
+//   engine::Task Blink() {
+//     co_await engine::WaitForSeconds(0.5f);   // scaled game time; ≤ 0 resumes next frame
+//     co_await engine::NextFrame();
+//     co_await engine::WaitForEndOfFrame();
+//     co_await OtherTask();                    // runs nested, to its end
+//   }
+//   handle_ = StartTask(Blink(), "blink");     // runs to the first wait inside the call
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace engine {
+
+struct TaskRecord;
+
+class [[nodiscard]] Task {
+ public:
+  struct promise_type;
+  using Handle = std::coroutine_handle<promise_type>;
+
+  struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+    std::coroutine_handle<> await_suspend(Handle h) noexcept;
+    void await_resume() noexcept {}
+  };
+
+  struct promise_type {
+    TaskRecord* record = nullptr;  // the scheduler's record of the outermost task
+    std::coroutine_handle<> continuation;
+    Task get_return_object() { return Task(Handle::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+  };
+
+  struct NestedAwaiter {
+    Handle child;
+    bool await_ready() { return !child || child.done(); }
+    std::coroutine_handle<> await_suspend(Handle parent);
+    void await_resume() {}
+  };
+
+  Task() = default;
+  explicit Task(Handle h) : h_(h) {}
+  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Task& operator=(Task&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+  ~Task() { Reset(); }
+
+  explicit operator bool() const { return static_cast<bool>(h_); }
+  NestedAwaiter operator co_await() && { return {h_}; }
+  Handle Release() { return std::exchange(h_, {}); }
+
+ private:
+  void Reset() {
+    if (h_) h_.destroy();
+    h_ = {};
+  }
+  Handle h_;
+};
+
+/// Identifies one started task; tests false once the task ended or was stopped.
+struct TaskHandle {
+  uint64_t id = 0;
+  explicit operator bool() const { return id != 0; }
+};
+
+enum class TaskWait : uint8_t { None, Frame, Seconds, EndOfFrame };
+
+namespace detail {
+void Park(Task::Handle h, TaskWait wait, float seconds);
+}
+
+/// Resumes in the next frame's task phase.
+struct NextFrame {
+  bool await_ready() { return false; }
+  void await_suspend(Task::Handle h) { detail::Park(h, TaskWait::Frame, 0); }
+  void await_resume() {}
+};
+
+/// Resumes once `seconds` of scaled game time have passed; ≤ 0 resumes next frame.
+struct WaitForSeconds {
+  float seconds;
+  explicit WaitForSeconds(float s) : seconds(s) {}
+  bool await_ready() { return false; }
+  void await_suspend(Task::Handle h) { detail::Park(h, TaskWait::Seconds, seconds); }
+  void await_resume() {}
+};
+
+/// Resumes at the end of this frame, after rendering.
+struct WaitForEndOfFrame {
+  bool await_ready() { return false; }
+  void await_suspend(Task::Handle h) { detail::Park(h, TaskWait::EndOfFrame, 0); }
+  void await_resume() {}
+};
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/event.h"
+#include "engine/core/type_info.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+class Listener : public engine::Component {
+  BH_OBJECT(Listener, engine::Component)
+  std::vector<int>* out = nullptr;
+  int id = 0;
+  void OnValue(int v) { out->push_back(id * 100 + v); }
+};
+BH_REFLECT(Listener) { return engine::TypeBuilder<Listener>("Listener").Build(); }
+
+class EventTest : public testkit::WorldTest {
+ protected:
+  Listener* MakeListener(int id) {
+    auto* l = Make("l" + std::to_string(id))->AddComponent<Listener>();
+    l->out = &calls;
+    l->id = id;
+    return l;
+  }
+  std::vector<int> calls;
+  engine::Event<int> event;
+};
+
+TEST_F(EventTest, RegistrationOrderAndDoubleRegistration) {
+  Listener* a = MakeListener(1);
+  Listener* b = MakeListener(2);
+  event.Add(a, &Listener::OnValue);
+  event.Add(b, &Listener::OnValue);
+  event.Add(a, &Listener::OnValue);
+  event.Invoke(5);
+  EXPECT_EQ(calls, (std::vector<int>{105, 205, 105}));
+  calls.clear();
+  event.Remove(a, &Listener::OnValue);  // one registration goes, the other stays
+  event.Invoke(6);
+  EXPECT_EQ(calls, (std::vector<int>{106, 206}));
+}
+
+TEST_F(EventTest, DestroyedOwnersAreSkippedAndDropped) {
+  Listener* a = MakeListener(1);
+  Listener* b = MakeListener(2);
+  event.Add(a, &Listener::OnValue);
+  event.Add(b, &Listener::OnValue);
+  world().DestroyImmediate(&a->gameObject());
+  event.Invoke(1);
+  EXPECT_EQ(calls, (std::vector<int>{201}));
+  EXPECT_EQ(event.Count(), 1);
+}
+
+TEST_F(EventTest, LambdasCompareByCopyAndChangesDuringARaise) {
+  engine::Delegate<int> log = [&](int v) { calls.push_back(v); };
+  engine::Delegate<int> adder = [&](int) { event.Add(log); };
+  event.Add(adder);
+  event.Invoke(1);  // the handler added during the raise runs from the next raise on
+  EXPECT_TRUE(calls.empty());
+  event.Remove(adder);
+  event.Invoke(2);
+  EXPECT_EQ(calls, (std::vector<int>{2}));
+  engine::Delegate<int> lookalike = [&](int v) { calls.push_back(v); };
+  event.Remove(lookalike);  // a different lambda object: nothing removed
+  EXPECT_TRUE(event.HasListeners());
+  event.Remove(log);
+  EXPECT_FALSE(event.HasListeners());
+  event.Invoke(3);  // raising with no listeners does nothing
+  EXPECT_EQ(calls, (std::vector<int>{2}));
+}
+
+TEST_F(EventTest, RemovedDuringARaiseIsSkipped) {
+  engine::Delegate<int> second = [&](int v) { calls.push_back(v); };
+  engine::Delegate<int> first = [&](int) { event.Remove(second); };
+  event.Add(first);
+  event.Add(second);
+  event.Invoke(1);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(EventTest, SlotHoldsOneReplaceableHandler) {
+  engine::Slot<int> slot;
+  slot.Invoke(1);  // nothing set: nothing happens
+  slot.Set([&](int v) { calls.push_back(v); });
+  slot.Set([&](int v) { calls.push_back(-v); });
+  slot.Invoke(4);
+  EXPECT_EQ(calls, (std::vector<int>{-4}));
+  slot.Clear();
+  EXPECT_FALSE(slot.IsSet());
+}
+
+TEST_F(EventTest, CopiedEventsCarryNoListeners) {
+  event.Add([&](int v) { calls.push_back(v); });
+  engine::Event<int> copy = event;
+  copy.Invoke(1);
+  EXPECT_TRUE(calls.empty());
+}
+
+}  // namespace

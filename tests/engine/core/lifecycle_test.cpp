@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/core/probe.h"
+#include "tests/support/world_fixture.h"
+
+using engine::GameObject;
+using testkit::Journal;
+using testkit::Probe;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class LifecycleTest : public testkit::WorldTest {
+ protected:
+  LifecycleTest() { Journal().clear(); }
+  Probe* AddProbe(GameObject* go, const std::string& tag) {
+    auto* p = go->AddComponent<Probe>();
+    p->tag = tag;
+    return p;
+  }
+};
+
+TEST_F(LifecycleTest, FirstFrameRunsStartBeforeUpdatesInFrameOrder) {
+  world().time().fixedDeltaTime = 0.02f;
+  Journal().clear();
+  GameObject* go = MakeInactive("a");
+  AddProbe(go, "a");
+  go->SetActive(true);
+  Step(0.02f);
+  EXPECT_EQ(Journal(), (Lines{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update",
+                              "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectGetsAwakeOnlyWhenActivated) {
+  GameObject* go = MakeInactive("a");
+  AddProbe(go, "a");
+  Steps(2);
+  EXPECT_TRUE(Journal().empty());
+  go->SetActive(true);
+  EXPECT_EQ(Journal(), (Lines{"a.Awake", "a.OnEnable"}));
+  go->SetActive(false);
+  go->SetActive(true);
+  EXPECT_EQ(Journal(), (Lines{"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentIsAwokenButNotStartedUntilEnabled) {
+  GameObject* go = MakeInactive("a");
+  Probe* p = AddProbe(go, "a");
+  p->SetEnabled(false);
+  go->SetActive(true);
+  Step();
+  EXPECT_EQ(Journal(), (Lines{"a.Awake"}));
+  p->SetEnabled(true);
+  Step();
+  EXPECT_EQ(Journal(), (Lines{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update",
+                              "a.LateUpdate"}));
+}
+
+// Objects made during an update are awake at once and start in the next frame.
+class Spawner : public engine::Component {
+  BH_OBJECT(Spawner, engine::Component)
+  bool spawned = false;
+  void Update() override {
+    if (spawned) return;
+    spawned = true;
+    GameObject* child = world().CreateGameObject("child");
+    child->AddComponent<Probe>()->tag = "child";
+    Journal().push_back("spawned");
+  }
+};
+BH_REFLECT(Spawner) { return engine::TypeBuilder<Spawner>("Spawner").Build(); }
+
+TEST_F(LifecycleTest, ObjectMadeMidFrameStartsNextFrame) {
+  world().time().fixedDeltaTime = 1.0f;  // no fixed steps in these frames
+  Make("spawner")->AddComponent<Spawner>();
+  Step(0.1f);
+  // Awake and OnEnable run inside AddComponent; the tag is set only after, hence "probe".
+  EXPECT_EQ(Journal(), (Lines{"probe.Awake", "probe.OnEnable", "spawned"}));
+  Journal().clear();
+  Step(0.1f);
+  EXPECT_EQ(Journal(), (Lines{"child.Start", "child.Update", "child.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ExecutionOrderThenCreationOrder) {
+  world().time().fixedDeltaTime = 1.0f;
+  AddProbe(Make("a"), "a");
+  AddProbe(Make("b"), "b");
+  Make("c")->AddComponent<testkit::EarlyProbe>()->tag = "early";
+  Journal().clear();
+  Step(0.1f);
+  EXPECT_EQ(Journal(), (Lines{"early.Start", "a.Start", "b.Start", "early.Update", "a.Update",
+                              "b.Update", "early.LateUpdate", "a.LateUpdate", "b.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrame) {
+  GameObject* parent = Make("parent");
+  AddProbe(parent, "p");
+  GameObject* child = Make("child", parent);
+  AddProbe(child, "c");
+  engine::Ref<GameObject> parentRef = parent, childRef = child;
+  Step();
+  Journal().clear();
+  world().Destroy(parent);
+  EXPECT_TRUE(parentRef);  // still there until the frame ends
+  Step();
+  EXPECT_FALSE(parentRef);
+  EXPECT_FALSE(childRef);
+  // The frame runs to its end first.
+  EXPECT_EQ(Journal(), (Lines{"p.FixedUpdate", "c.FixedUpdate", "p.Update", "c.Update",
+                              "p.LateUpdate", "c.LateUpdate", "p.OnDisable", "c.OnDisable",
+                              "p.OnDestroy", "c.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, OnDestroyOnlyAfterAwake) {
+  GameObject* go = MakeInactive("never");
+  AddProbe(go, "n");
+  world().DestroyImmediate(go);
+  EXPECT_TRUE(Journal().empty());
+}
+
+// Destroys its victim at once during its own update.
+class Killer : public engine::Component {
+  BH_OBJECT(Killer, engine::Component)
+  engine::Ref<GameObject> victim;
+  void Update() override {
+    if (victim) world().DestroyImmediate(victim.Get());
+  }
+};
+BH_REFLECT(Killer) { return engine::TypeBuilder<Killer>("Killer").Build(); }
+
+TEST_F(LifecycleTest, DestroyImmediateDuringUpdateSkipsTheVictim) {
+  GameObject* a = Make("a");
+  GameObject* b = Make("b");
+  AddProbe(b, "b");
+  Step();
+  a->AddComponent<Killer>()->victim = b;
+  Step();  // the killer starts, then kills b before b's update in the same frame... or after
+  Journal().clear();
+  Steps(2);
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "b.Update"), 0);
+  EXPECT_EQ(world().Find("b"), nullptr);
+}
+
+TEST_F(LifecycleTest, ComponentSearches) {
+  GameObject* root = Make("root");
+  GameObject* mid = Make("mid", root);
+  GameObject* leaf = Make("leaf", mid);
+  Probe* p = AddProbe(mid, "mid");
+  EXPECT_EQ(leaf->GetComponentInParent<Probe>(), p);
+  EXPECT_EQ(root->GetComponentInChildren<Probe>(), p);
+  EXPECT_EQ(root->GetComponent<Probe>(), nullptr);
+  EXPECT_EQ(world().FindObjectOfType<Probe>(), p);
+  mid->SetActive(false);
+  EXPECT_EQ(world().FindObjectOfType<Probe>(), nullptr);
+  EXPECT_EQ(world().FindObjectOfType<Probe>(true), p);
+  EXPECT_EQ(root->GetComponentInChildren<Probe>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<Probe>(true), p);
+}
+
+TEST_F(LifecycleTest, KeptObjectsSurviveSceneUnload) {
+  engine::SceneId scene = world().CreateScene("level");
+  world().SetActiveScene(scene);
+  GameObject* kept = Make("kept");
+  GameObject* gone = Make("gone");
+  AddProbe(gone, "gone");
+  world().DontDestroyOnLoad(*kept);
+  engine::Ref<GameObject> keptRef = kept, goneRef = gone;
+  Journal().clear();
+  world().UnloadScene(scene);
+  EXPECT_TRUE(keptRef);
+  EXPECT_FALSE(goneRef);
+  EXPECT_EQ(Journal(), (Lines{"gone.OnDisable", "gone.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, DelayedCallRunsByNameAfterSeconds) {
+  world().time().fixedDeltaTime = 10.0f;
+  Probe* p = AddProbe(Make("a"), "a");
+  Step(0.1f);
+  Journal().clear();
+  p->Invoke("Ping", 0.25f);
+  Step(0.1f);
+  Step(0.1f);
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "a.Ping"), 0);
+  Step(0.1f);
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "a.Ping"), 1);
+  p->Invoke("Ping", 0.1f);
+  p->CancelInvoke("Ping");
+  Steps(3, 0.1f);
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "a.Ping"), 1);
+  p->Invoke("NoSuchThing", 0.1f);
+  EXPECT_TRUE(log().Contains("invoke: Probe has no operation NoSuchThing"));
+}
+
+TEST_F(LifecycleTest, TimeIsScaledAndCapped) {
+  world().time().timeScale = 0.5f;
+  Step(0.1f);
+  EXPECT_FLOAT_EQ(world().time().deltaTime, 0.05f);
+  world().time().timeScale = 1.0f;
+  Step(5.0f);
+  EXPECT_FLOAT_EQ(world().time().deltaTime, world().time().maximumDeltaTime);
+  EXPECT_FLOAT_EQ(world().time().unscaledDeltaTime, 5.0f);
+}
+
+TEST_F(LifecycleTest, FixedStepsFollowAccumulatedTime) {
+  Probe* p = AddProbe(Make("a"), "a");
+  (void)p;
+  Journal().clear();
+  Step(0.05f);  // two fixed steps, 0.01 left over
+  Step(0.01f);  // 0.02 reached: one more
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "a.FixedUpdate"), 3);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/world_fixture.h"
+
+using engine::Vector3;
+using engine::math::Equal;
+using engine::math::Euler;
+
+namespace {
+
+class TransformTest : public testkit::WorldTest {};
+
+TEST_F(TransformTest, WorldValuesFollowTheParentChain) {
+  auto* parent = Make("parent");
+  auto* child = Make("child", parent);
+  parent->transform().SetPosition({1, 0, 0});
+  parent->transform().SetRotation(Euler(0, 90, 0));
+  parent->transform().SetLocalScale({2, 2, 2});
+  child->transform().SetLocalPosition({0, 0, 1});
+  // +z of a parent turned 90° about y is +x; scaled by 2.
+  EXPECT_TRUE(Equal(child->transform().position(), {3, 0, 0}));
+  EXPECT_TRUE(Equal(child->transform().forward(), {1, 0, 0}));
+  EXPECT_TRUE(Equal(child->transform().lossyScale(), {2, 2, 2}));
+  parent->transform().SetPosition({0, 5, 0});  // cached world values refresh
+  EXPECT_TRUE(Equal(child->transform().position(), {2, 5, 0}));
+  EXPECT_TRUE(Equal(child->transform().InverseTransformPoint({2, 5, 0}), {0, 0, 0}));
+}
+
+TEST_F(TransformTest, ReparentKeepsWorldOrLocal) {
+  auto* a = Make("a");
+  a->transform().SetPosition({10, 0, 0});
+  auto* b = Make("b");
+  b->transform().SetPosition({1, 1, 1});
+  b->transform().SetParent(&a->transform(), true);
+  EXPECT_TRUE(Equal(b->transform().position(), {1, 1, 1}));
+  EXPECT_TRUE(Equal(b->transform().localPosition(), {-9, 1, 1}));
+  auto* c = Make("c");
+  c->transform().SetLocalPosition({1, 0, 0});
+  c->transform().SetParent(&a->transform(), false);
+  EXPECT_TRUE(Equal(c->transform().position(), {11, 0, 0}));
+}
+
+TEST_F(TransformTest, SiblingOrderAndPaths) {
+  auto* root = Make("root");
+  auto* x = Make("x", root);
+  auto* y = Make("y", root);
+  Make("deep", y);
+  EXPECT_EQ(x->transform().GetSiblingIndex(), 0);
+  x->transform().SetAsLastSibling();
+  EXPECT_EQ(root->transform().GetChild(0), &y->transform());
+  EXPECT_EQ(root->transform().GetChild(1), &x->transform());
+  EXPECT_NE(root->transform().Find("y/deep"), nullptr);
+  EXPECT_EQ(root->transform().Find("y/none"), nullptr);
+}
+
+TEST_F(TransformTest, ParentingUnderOwnDescendantIsRefused) {
+  auto* a = Make("a");
+  auto* b = Make("b", a);
+  a->transform().SetParent(&b->transform());
+  EXPECT_EQ(a->transform().parent(), nullptr);
+  EXPECT_TRUE(log().Contains("scene: cannot put a under its own descendant b"));
+}
+
+TEST_F(TransformTest, DeactivatingAParentDeactivatesChildren) {
+  auto* a = Make("a");
+  auto* b = Make("b", a);
+  a->SetActive(false);
+  EXPECT_TRUE(b->activeSelf());
+  EXPECT_FALSE(b->activeInHierarchy());
+  b->transform().SetParent(nullptr);
+  EXPECT_TRUE(b->activeInHierarchy());
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// Store errors: a file that is not a database, a corrupt file, a read-only store, a file that
+// cannot be opened, a write that runs out of room. Each gives a log line and no crash.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/log/log.h"
+#include "engine/storage/key_value_store.h"
+#include "temp_dir.h"
+
+namespace engine {
+namespace {
+
+using engine::testing::ReadFileBytes;
+using engine::testing::TempDir;
+using engine::testing::WriteFileBytes;
+
+std::string Quoted(const std::filesystem::path& p) {
+  return fmt::format("'{}'", p.string());
+}
+
+bool StartsWith(const std::string& s, std::string_view prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The one line of the given level that starts with "store: ", or "" (and a failure) if not
+// exactly one.
+std::string OneStoreLine(const LogCapture& log, LogLevel level) {
+  std::string found;
+  int count = 0;
+  for (const LogLine& l : log.Lines()) {
+    if (l.level == level && StartsWith(l.text, "store: ")) {
+      found = l.text;
+      ++count;
+    }
+  }
+  EXPECT_EQ(count, 1) << "store lines of that level";
+  return found;
+}
+
+std::string Garbage(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t x = 12345;
+  for (char& c : bytes) {
+    x = x * 1664525u + 1013904223u;
+    c = static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+TEST(KeyValueStoreErrors, GarbageFileIsMovedAsideAndAFreshStoreStarts) {
+  TempDir dir;
+  const auto path = dir / "save.db";
+  const std::string garbage = Garbage(4096);
+  WriteFileBytes(path, garbage);
+
+  LogCapture log;
+  auto store = KeyValueStore::OpenFile(path);
+  EXPECT_FALSE(store->IsInMemory());
+  EXPECT_EQ(store->Path(), path);
+
+  const auto aside = dir / "save.db.corrupt-1";
+  const std::string line = OneStoreLine(log, LogLevel::Warning);
+  EXPECT_NE(line.find(Quoted(path)), std::string::npos) << line;
+  EXPECT_NE(line.find(Quoted(aside)), std::string::npos) << line;
+  EXPECT_EQ(ReadFileBytes(aside), garbage);  // kept unchanged for a look
+
+  EXPECT_TRUE(store->SetInt("LN", 2));
+  EXPECT_EQ(store->GetInt("LN", 1), 2);
+  store.reset();
+  LogCapture quiet;
+  EXPECT_EQ(KeyValueStore::OpenFile(path)->GetInt("LN", 1), 2);  // a real store at the path now
+  EXPECT_TRUE(quiet.Lines().empty());
+}
+
+TEST(KeyValueStoreErrors, MovingAsideNeverOverwritesAnExistingFile) {
+  TempDir dir;
+  const auto path = dir / "save.db";
+  WriteFileBytes(dir / "save.db.corrupt-1", "older aside file");
+  WriteFileBytes(dir / "save.db.corrupt-2-wal", "older aside wal");
+  const std::string garbage = Garbage(100);
+  WriteFileBytes(path, garbage);
+
+  LogCapture log;
+  auto store = KeyValueStore::OpenFile(path);
+  EXPECT_EQ(ReadFileBytes(dir / "save.db.corrupt-1"), "older aside file");
+  EXPECT_EQ(ReadFileBytes(dir / "save.db.corrupt-2-wal"), "older aside wal");
+  EXPECT_EQ(ReadFileBytes(dir / "save.db.corrupt-3"), garbage);
+  EXPECT_NE(OneStoreLine(log, LogLevel::Warning).find("save.db.corrupt-3"), std::string::npos);
+  EXPECT_TRUE(store->SetInt("k", 1));
+}
+
+TEST(KeyValueStoreErrors, BrokenPagesInARealDatabaseAreFoundAtOpen) {
+  TempDir dir;
+  const auto path = dir / "save.db";
+  {
+    auto store = KeyValueStore::OpenFile(path);
+    for (int i = 0; i < 400; ++i) {
+      ASSERT_TRUE(store->SetString("key" + std::to_string(i), std::string(50, 'x')));
+    }
+  }  // the last close checkpoints the WAL into the main file
+  std::string bytes = ReadFileBytes(path);
+  ASSERT_GE(bytes.size(), 4u * 4096u);
+  ASSERT_TRUE(StartsWith(bytes, std::string("SQLite format 3\0", 16)));
+  // Keep the header page, smash the b-tree pages after it.
+  const std::string noise = Garbage(bytes.size() - 4096);
+  std::copy(noise.begin(), noise.end(), bytes.begin() + 4096);
+  WriteFileBytes(path, bytes);
+
+  LogCapture log;
+  auto store = KeyValueStore::OpenFile(path);
+  EXPECT_FALSE(store->IsInMemory());
+  EXPECT_NE(OneStoreLine(log, LogLevel::Warning).find("save.db.corrupt-1"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(dir / "save.db.corrupt-1"), bytes);
+  EXPECT_FALSE(store->HasKey("key1"));
+  EXPECT_TRUE(store->SetInt("k", 1));
+}
+
+TEST(KeyValueStoreErrors, EmptyFileIsAnEmptyStoreNotACorruptOne) {
+  TempDir dir;
+  const auto path = dir / "save.db";
+  WriteFileBytes(path, "");
+  LogCapture log;
+  auto store = KeyValueStore::OpenFile(path);
+  EXPECT_FALSE(store->IsInMemory());
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_TRUE(store->SetInt("k", 1));
+  EXPECT_FALSE(std::filesystem::exists(dir / "save.db.corrupt-1"));
+}
+
+TEST(KeyValueStoreErrors, ReadOnlyStoreFailsWritesWithALogLine) {
+  TempDir dir;
+  const auto path = dir / "save.db";
+  ASSERT_TRUE(KeyValueStore::OpenFile(path)->SetInt("LN", 3));
+
+  LogCapture log;
+  auto store = KeyValueStore::OpenFile(path, KeyValueStore::Access::ReadOnly);
+  ASSERT_FALSE(store->IsInMemory());
+  EXPECT_TRUE(store->IsReadOnly());
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_EQ(store->GetInt("LN", 1), 3);
+
+  EXPECT_FALSE(store->SetInt("LN", 4));
+  const std::string line = OneStoreLine(log, LogLevel::Error);
+  EXPECT_TRUE(StartsWith(line, "store: SetInt 'LN' failed: ")) << line;
+  EXPECT_NE(line.find("readonly"), std::string::npos) << line;
+  EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+
+  EXPECT_FALSE(store->SetString("s", "x"));
+  EXPECT_FALSE(store->DeleteKey("LN"));
+  EXPECT_FALSE(store->DeleteAll());
+  ASSERT_EQ(log.Lines().size(), 4u);
+  EXPECT_TRUE(StartsWith(log.Lines()[3].text, "store: DeleteAll failed: ")) << log.Lines()[3].text;
+  EXPECT_EQ(store->GetInt("LN", 1), 3);  // reads still work
+}
+
+TEST(KeyValueStoreErrors, ChmodReadOnlyFileFailsWritesWithALogLine) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "running as root: file modes do not stop writes "
+                    "(ReadOnlyStoreFailsWritesWithALogLine covers the failed write)";
+  }
+  TempDir dir;
+  const auto path = dir / "save.db";
+  ASSERT_TRUE(KeyValueStore::OpenFile(path)->SetInt("LN", 3));
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+
+  LogCapture log;
+  auto store = KeyValueStore::OpenFile(path);
+  EXPECT_EQ(store->GetInt("LN", 1), 3);
+  EXPECT_FALSE(store->SetInt("LN", 4));
+  bool found = false;
+  for (const LogLine& l : log.Lines()) {
+    found =
+        found || (l.level == LogLevel::Error && StartsWith(l.text, "store: SetInt 'LN' failed"));
+  }
+  EXPECT_TRUE(found);
+  chmod(path.c_str(), 0644);
+}
+
+TEST(KeyValueStoreErrors, UnopenablePathFallsBackToMemory) {
+  TempDir dir;
+  const auto path = dir / "folder-not-file";
+  std::filesystem::create_directory(path);
+
+  LogCapture log;
+  auto store = KeyValueStore::OpenFile(path);
+  EXPECT_TRUE(store->IsInMemory());
+  const std::string line = OneStoreLine(log, LogLevel::Error);
+  EXPECT_TRUE(StartsWith(line, "store: cannot open " + Quoted(path))) << line;
+  EXPECT_NE(line.find("using an in-memory store"), std::string::npos) << line;
+  EXPECT_TRUE(store->SetInt("k", 1));  // the game goes on
+  EXPECT_EQ(store->GetInt("k"), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(path));  // nothing was moved aside
+}
+
+TEST(KeyValueStoreErrors, ReadOnlyOpenOfAMissingFileFallsBackToMemory) {
+  TempDir dir;
+  LogCapture log;
+  auto store = KeyValueStore::OpenFile(dir / "missing.db", KeyValueStore::Access::ReadOnly);
+  EXPECT_TRUE(store->IsInMemory());
+  EXPECT_TRUE(StartsWith(OneStoreLine(log, LogLevel::Error), "store: cannot open"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.db"));
+}
+
+// A write that runs out of file room (RLIMIT_FSIZE, which binds root too) fails with a log
+// line; once room is back the same store writes again. Runs in a child so the limit never
+// touches the test runner.
+TEST(KeyValueStoreErrors, WriteThatRunsOutOfRoomFailsSoftly) {
+  TempDir dir;
+  const auto path = dir / "save.db";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto store = KeyValueStore::OpenFile(path);
+    if (store->IsInMemory() || !store->SetInt("LN", 1)) _exit(10);
+    signal(SIGXFSZ, SIG_IGN);  // get EFBIG instead of a signal
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(11);
+    LogCapture log;
+    if (store->SetString("big", std::string(1 << 20, 'x'))) _exit(12);  // must fail
+    bool logged = false;
+    for (const LogLine& l : log.Lines()) {
+      logged = logged || (l.level == LogLevel::Error &&
+                          StartsWith(l.text, "store: SetString 'big' failed: "));
+    }
+    if (!logged) _exit(13);
+    if (store->GetInt("LN", -1) != 1) _exit(14);  // earlier data intact
+    if (setrlimit(RLIMIT_FSIZE, &old) != 0) _exit(15);
+    if (!store->SetInt("LN", 2) || store->GetInt("LN") != 2) _exit(16);
+    if (store->HasKey("big")) _exit(17);
+    store.reset();
+    if (KeyValueStore::OpenFile(path)->GetInt("LN") != 2) _exit(18);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "child failed at check " << WEXITSTATUS(status);
+}
+
+}  // namespace
+}  // namespace engine

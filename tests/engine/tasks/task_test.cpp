@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/type_info.h"
+#include "tests/support/world_fixture.h"
+
+using engine::NextFrame;
+using engine::Task;
+using engine::WaitForEndOfFrame;
+using engine::WaitForSeconds;
+
+namespace {
+
+std::vector<std::string> marks;
+
+class Runner : public engine::Component {
+  BH_OBJECT(Runner, engine::Component)
+  void LateUpdate() override { marks.push_back("late"); }
+
+  Task Seconds(float s) {
+    marks.push_back("begin");
+    co_await WaitForSeconds(s);
+    marks.push_back("after");
+  }
+  Task Frames() {
+    marks.push_back("f0");
+    co_await NextFrame();
+    marks.push_back("f1");
+    co_await NextFrame();
+    marks.push_back("f2");
+  }
+  Task EndOfFrame() {
+    co_await WaitForEndOfFrame();
+    marks.push_back("eof");
+  }
+  Task Inner() {
+    marks.push_back("inner-begin");
+    co_await NextFrame();
+    marks.push_back("inner-end");
+  }
+  Task Outer() {
+    marks.push_back("outer-begin");
+    co_await Inner();
+    marks.push_back("outer-end");
+  }
+  Task Forever() {
+    for (;;) {
+      marks.push_back("tick");
+      co_await NextFrame();
+    }
+  }
+  Task StopsItself() {
+    marks.push_back("self");
+    StopTasks("self");
+    co_await NextFrame();
+    marks.push_back("never");
+  }
+};
+BH_REFLECT(Runner) { return engine::TypeBuilder<Runner>("Runner").Build(); }
+
+class TaskTest : public testkit::WorldTest {
+ protected:
+  TaskTest() {
+    marks.clear();
+    world().time().fixedDeltaTime = 100.0f;
+    runner = Make("runner")->AddComponent<Runner>();
+    Step(0.1f);
+    marks.clear();
+  }
+  int Count(const std::string& m) { return static_cast<int>(std::count(marks.begin(), marks.end(), m)); }
+  Runner* runner;
+};
+
+TEST_F(TaskTest, StartRunsToFirstWaitInsideTheCall) {
+  runner->StartTask(runner->Seconds(1.0f));
+  EXPECT_EQ(marks, (std::vector<std::string>{"begin"}));
+}
+
+struct SecondsCase {
+  float wait;
+  float frame;
+  int framesUntilResume;
+};
+
+class TaskSecondsTest : public TaskTest, public ::testing::WithParamInterface<SecondsCase> {};
+
+TEST_P(TaskSecondsTest, ResumesOnceScaledTimeHasPassed) {
+  const SecondsCase c = GetParam();
+  runner->StartTask(runner->Seconds(c.wait));
+  int frames = 0;
+  while (Count("after") == 0 && frames < 100) {
+    Step(c.frame);
+    ++frames;
+  }
+  EXPECT_EQ(frames, c.framesUntilResume);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, TaskSecondsTest,
+                         ::testing::Values(SecondsCase{0.5f, 0.125f, 4}, SecondsCase{0.5f, 0.02f, 25},
+                                           SecondsCase{0.0f, 0.1f, 1}, SecondsCase{-1.0f, 0.1f, 1},
+                                           SecondsCase{0.6f, 0.25f, 3}));
+
+TEST_F(TaskTest, ScaledTimeSlowsSecondsWaits) {
+  world().time().timeScale = 0.5f;
+  runner->StartTask(runner->Seconds(0.5f));
+  Steps(9, 0.1f);
+  EXPECT_EQ(Count("after"), 0);
+  Step(0.1f);
+  EXPECT_EQ(Count("after"), 1);
+}
+
+TEST_F(TaskTest, FrameWaitsResumeAfterUpdateBeforeLateUpdate) {
+  runner->StartTask(runner->Frames());
+  Step(0.1f);
+  Step(0.1f);
+  EXPECT_EQ(marks, (std::vector<std::string>{"f0", "f1", "late", "f2", "late"}));
+}
+
+TEST_F(TaskTest, EndOfFrameWaitResumesAfterLateUpdateSameFrame) {
+  runner->StartTask(runner->EndOfFrame());
+  Step(0.1f);
+  EXPECT_EQ(marks, (std::vector<std::string>{"late", "eof"}));
+}
+
+TEST_F(TaskTest, NestedTaskRunsToItsEndBeforeTheOuterContinues) {
+  runner->StartTask(runner->Outer());
+  EXPECT_EQ(marks, (std::vector<std::string>{"outer-begin", "inner-begin"}));
+  Step(0.1f);
+  EXPECT_EQ(marks, (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end",
+                                             "outer-end", "late"}));
+  EXPECT_EQ(world().tasks().Count(), 0u);
+}
+
+TEST_F(TaskTest, StopByHandleNameAndAll) {
+  engine::TaskHandle h = runner->StartTask(runner->Forever());
+  runner->StopTask(h);
+  EXPECT_FALSE(h);
+  runner->StartTask(runner->Forever(), "loop");
+  runner->StartTask(runner->Forever(), "loop");
+  runner->StartTask(runner->Forever(), "other");
+  EXPECT_EQ(world().tasks().Count(), 3u);
+  runner->StopTasks("loop");
+  EXPECT_EQ(world().tasks().Count(), 1u);
+  runner->StopAllTasks();
+  EXPECT_EQ(world().tasks().Count(), 0u);
+  marks.clear();
+  Step(0.1f);
+  EXPECT_EQ(Count("tick"), 0);
+}
+
+TEST_F(TaskTest, TaskCanStopItself) {
+  runner->StartTask(runner->StopsItself(), "self");
+  Steps(2, 0.1f);
+  EXPECT_EQ(Count("self"), 1);
+  EXPECT_EQ(Count("never"), 0);
+  EXPECT_EQ(world().tasks().Count(), 0u);
+}
+
+TEST_F(TaskTest, DisablingTheComponentKeepsTasksDeactivatingTheObjectStopsThem) {
+  runner->StartTask(runner->Forever());
+  runner->SetEnabled(false);
+  Step(0.1f);
+  EXPECT_EQ(Count("tick"), 2);
+  runner->gameObject().SetActive(false);
+  runner->gameObject().SetActive(true);
+  Step(0.1f);
+  EXPECT_EQ(Count("tick"), 2);
+  EXPECT_EQ(world().tasks().Count(), 0u);
+}
+
+TEST_F(TaskTest, DestroyingTheOwnerStopsItsTasks) {
+  runner->StartTask(runner->Forever());
+  world().Destroy(&runner->gameObject());
+  Steps(3, 0.1f);
+  EXPECT_EQ(Count("tick"), 2);  // the start, and the frame of the destruction
+  EXPECT_EQ(world().tasks().Count(), 0u);
+}
+
+TEST_F(TaskTest, StartingOnAnInactiveObjectIsRefused) {
+  runner->gameObject().SetActive(false);
+  engine::TaskHandle h = runner->StartTask(runner->Forever());
+  EXPECT_FALSE(h);
+  EXPECT_TRUE(marks.empty());
+  EXPECT_TRUE(log().Contains("tasks: cannot start a task on the inactive object runner"));
+}
+
+}  // namespace
