@@ -68,6 +68,10 @@ struct LayoutCase {
   int64_t frames;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
 class WavLayoutTest : public AudioClipTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(WavLayoutTest, DecodesFormatAndLength) {
@@ -140,6 +144,10 @@ struct RejectCase {
   Bytes wav;
   const char* reason;
 };
+
+void PrintTo(const RejectCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class WavRejectTest : public AudioClipTest, public ::testing::WithParamInterface<RejectCase> {};
 
@@ -280,6 +288,10 @@ struct BadSamplesCase {
   int channels;
   int rate;
 };
+
+void PrintTo(const BadSamplesCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class BadSamplesTest : public AudioClipTest,
                        public ::testing::WithParamInterface<BadSamplesCase> {};

@@ -32,7 +32,9 @@ TEST(AudioDeviceTest, NullBackEndOpensWithoutASoundCard) {
   EXPECT_FALSE(device.IsSilent());
   EXPECT_EQ(device.Output(), AudioOutput::Null);
   EXPECT_FALSE(device.Name().empty());
-  EXPECT_TRUE(log.Contains(LogLevel::Info, "audio: null output on '" + device.Name() + "'"));
+  ASSERT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Texts());
+  EXPECT_EQ(log.Lines()[0].level, LogLevel::Info);
+  EXPECT_EQ(log.Lines()[0].text, "audio: null output on '" + device.Name() + "'");
   EXPECT_EQ(device.RenderRate(), 0);
   std::vector<float> out(64);
   EXPECT_EQ(device.Render(out), 0);
@@ -104,6 +106,10 @@ struct SilentCase {
   LogLevel level;
   const char* line;
 };
+
+void PrintTo(const SilentCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class SilentDeviceTest : public ::testing::TestWithParam<SilentCase> {};
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,3 +130,9 @@ inline Bytes ToBytes(std::initializer_list<int> values) {
 }
 
 }  // namespace audio_test
+
+namespace engine {
+inline void PrintTo(AudioOutput output, std::ostream* os) {
+  *os << AudioOutputName(output);
+}
+}  // namespace engine

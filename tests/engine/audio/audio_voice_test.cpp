@@ -27,7 +27,7 @@ class VoiceTest : public ::testing::TestWithParam<AudioOutput> {
  protected:
   AudioDevice device_{{.output = GetParam()}};
   // Long enough that a real-time mix cannot finish it during a test.
-  AudioClip long_ = Sine(120.0f);
+  AudioClip long_ = Sine(30.0f);
 };
 
 TEST_P(VoiceTest, StartsWithDefaultSettings) {
@@ -363,6 +363,10 @@ struct PanCase {
   float listenerYawDegrees;
   int side;  // -1 left louder, +1 right louder, 0 even
 };
+
+void PrintTo(const PanCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class PanTest : public HeardVoiceTest, public ::testing::WithParamInterface<PanCase> {};
 

@@ -1,0 +1,63 @@
+#pragma once
+// Colliders: the shape part of a physics object. A collider on an object with a Rigidbody (on
+// itself or an ancestor) moves with that body; without one it is static (or moved by its
+// Transform). A trigger collider reports enter and leave instead of colliding.
+// Switching a collider off (SetEnabled(false)) removes it without a leave report; switching
+// it on while overlapping reports an enter.
+#include "engine/core/component.h"
+#include "engine/core/type_info.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+class Rigidbody;
+struct ColliderBody;  // the physics module's private state
+
+class Collider : public Component {
+  BH_OBJECT(Collider, Component)
+  ~Collider() override;
+
+  bool isTrigger = false;
+  /// Layer 0..31, matched against layer masks and the collision matrix.
+  int layer = 0;
+  /// Shape offset in the object's local space.
+  Vector3 center{0, 0, 0};
+
+  /// The body this collider moves with, or nullptr for a static collider.
+  Rigidbody* attachedRigidbody() const;
+  /// World-space bounds of the shape.
+  void GetBounds(Vector3& min, Vector3& max) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  ColliderBody* body = nullptr;  // owned by the physics module
+};
+
+class BoxCollider : public Collider {
+  BH_OBJECT(BoxCollider, Collider)
+  Vector3 size{1, 1, 1};
+};
+
+class SphereCollider : public Collider {
+  BH_OBJECT(SphereCollider, Collider)
+  float radius = 0.5f;
+};
+
+class CapsuleCollider : public Collider {
+  BH_OBJECT(CapsuleCollider, Collider)
+  float radius = 0.5f;
+  float height = 2.0f;
+  int direction = 1;  // axis: 0 = x, 1 = y, 2 = z
+};
+
+/// A static triangle mesh, or a convex hull when `convex`.
+class MeshCollider : public Collider {
+  BH_OBJECT(MeshCollider, Collider)
+  std::vector<Vector3> vertices;
+  std::vector<int> indices;  // three per triangle
+  bool convex = false;
+};
+
+}  // namespace engine

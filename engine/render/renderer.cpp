@@ -1,0 +1,331 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/log/log.h"
+#include "engine/render/gpu_mesh.h"
+#include "engine/render/shader.h"
+
+namespace engine {
+
+namespace {
+
+constexpr GLint kTextureUnit = 0;
+constexpr GLint kShadowUnit = 1;
+
+void SetColor3(GLint location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options) {
+  if (!gl::ContextAlive()) {
+    log::Error("render: a renderer needs a graphics context");
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> renderer(new Renderer());
+  if (!renderer->Init(options)) return nullptr;
+  return renderer;
+}
+
+Renderer::~Renderer() = default;
+
+bool Renderer::Init(const RendererOptions& options) {
+  meshProgram_ = shaders::Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+  depthProgram_ = shaders::Build("depth", shaders::kDepthVertex, shaders::kDepthFragment);
+  skyProgram_ = shaders::Build("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  spriteProgram_ = shaders::Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment);
+  if (!meshProgram_ || !depthProgram_ || !skyProgram_ || !spriteProgram_) return false;
+
+  const GLuint m = meshProgram_.Id();
+  auto at = [m](const char* name) { return glGetUniformLocation(m, name); };
+  mesh_ = {at("uModel"),          at("uNormalMatrix"),   at("uViewProj"),
+           at("uLightViewProj"),  at("uUvTransform"),    at("uNormalBias"),
+           at("uColor"),          at("uTexture"),        at("uShadowMap"),
+           at("uShadowTexel"),    at("uUnlit"),          at("uReceiveShadows"),
+           at("uShadowsOn"),      at("uToLight"),        at("uLightColor"),
+           at("uAmbientSky"),     at("uAmbientGround"),  at("uShadowStrength"),
+           at("uCameraPos"),      at("uFogColor"),       at("uFog")};
+  depthModel_ = glGetUniformLocation(depthProgram_.Id(), "uModel");
+  depthLightViewProj_ = glGetUniformLocation(depthProgram_.Id(), "uLightViewProj");
+  skyTop_ = glGetUniformLocation(skyProgram_.Id(), "uSkyTop");
+  skyBottom_ = glGetUniformLocation(skyProgram_.Id(), "uSkyBottom");
+  skyHeight_ = glGetUniformLocation(skyProgram_.Id(), "uHeight");
+  spriteViewProj_ = glGetUniformLocation(spriteProgram_.Id(), "uViewProj");
+  spriteTexture_ = glGetUniformLocation(spriteProgram_.Id(), "uTexture");
+
+  // Shadow map: a depth texture compared in the shader, lit outside its border.
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  shadowMapSize_ = std::max(options.shadowMapSize, 16);
+  shadowMap_ = gl::TextureName::Create();
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.Id());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize_, shadowMapSize_, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float border[4] = {1, 1, 1, 1};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  shadowFramebuffer_ = gl::Framebuffer::Create();
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.Id());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.Id(), 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    log::Error("render: shadow framebuffer is incomplete (0x{0:x})", status);
+    return false;
+  }
+
+  const Image white(1, 1, {255, 255, 255, 255});
+  white_ = Texture::FromImage(white, {TextureFilter::Nearest, TextureWrap::Repeat, false});
+  particle_ = Texture::FromImage(MakeSoftDiscImage(64), {TextureFilter::Linear,
+                                                         TextureWrap::Clamp, true});
+  emptyVao_ = gl::VertexArray::Create();
+  world_.Init();
+  overlay_.Init();
+  return true;
+}
+
+void Renderer::BeginFrame(const FrameSettings& settings) {
+  assert(!inFrame_ && "BeginFrame twice without EndFrame");
+  meshes_.clear();
+  world_.Clear();
+  overlay_.Clear();
+  frame_ = settings;
+  viewProj_ = frame_.projection * frame_.view;
+  const Matrix4 cameraToWorld = glm::inverse(frame_.view);
+  cameraPosition_ = Vector3(cameraToWorld[3]);
+  cameraRight_ = glm::normalize(Vector3(cameraToWorld[0]));
+  cameraUp_ = glm::normalize(Vector3(cameraToWorld[1]));
+  ComputeLightMatrix();
+  inFrame_ = true;
+}
+
+void Renderer::ComputeLightMatrix() {
+  Vector3 dir = math::Normalize(frame_.lightDirection);
+  if (dir == math::kZero) dir = {0, -1, 0};
+  const Vector3 up = std::abs(dir.y) > 0.99f ? Vector3{0, 0, 1} : Vector3{0, 1, 0};
+  const float e = std::max(frame_.shadowExtent, 0.01f);
+  const Matrix4 view = glm::lookAtLH(frame_.shadowFocus - dir * (3.0f * e), frame_.shadowFocus, up);
+  Matrix4 proj = glm::orthoLH_NO(-e, e, -e, e, 0.0f, 6.0f * e);
+  // Snap the map to whole texels in world space so shadow edges do not crawl as the focus
+  // moves.
+  const float half = 0.5f * static_cast<float>(shadowMapSize_);
+  const Vector4 origin = proj * view * Vector4(0, 0, 0, 1);
+  const Vector2 texel{origin.x * half, origin.y * half};
+  proj[3][0] += (std::round(texel.x) - texel.x) / half;
+  proj[3][1] += (std::round(texel.y) - texel.y) / half;
+  lightViewProj_ = proj * view;
+}
+
+void Renderer::DrawMesh(const GpuMesh& mesh, const Matrix4& model,
+                        const MaterialParams& material) {
+  assert(inFrame_ && "DrawMesh outside BeginFrame/EndFrame");
+  if (!inFrame_ || !mesh) return;
+  const Vector3 centre = Vector3(model * Vector4(mesh.LocalBounds().Center(), 1.0f));
+  const Vector3 forward = glm::cross(cameraRight_, cameraUp_);
+  meshes_.push_back({&mesh, model, material, glm::dot(centre - cameraPosition_, forward)});
+}
+
+void Renderer::EndFrame() {
+  assert(inFrame_ && "EndFrame without BeginFrame");
+  if (!inFrame_) return;
+  inFrame_ = false;
+  stats_ = {};
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+
+  opaqueOrder_.clear();
+  blendedOrder_.clear();
+  for (uint32_t i = 0; i < meshes_.size(); ++i) {
+    (meshes_[i].material.color.a < 0.999f ? blendedOrder_ : opaqueOrder_).push_back(i);
+  }
+  std::sort(blendedOrder_.begin(), blendedOrder_.end(), [this](uint32_t a, uint32_t b) {
+    return meshes_[a].viewDepth > meshes_[b].viewDepth;
+  });
+
+  const bool shadows = frame_.shadowsEnabled && frame_.shadowStrength > 0.0f;
+  if (shadows) DrawShadowPass();
+
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  glViewport(0, 0, frame_.viewportWidth, frame_.viewportHeight);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glClearColor(frame_.skyBottom.r, frame_.skyBottom.g, frame_.skyBottom.b, 1.0f);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  DrawSky();
+
+  // Per-frame mesh state.
+  glUseProgram(meshProgram_.Id());
+  glUniformMatrix4fv(mesh_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+  glUniformMatrix4fv(mesh_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  glUniform1i(mesh_.texture, kTextureUnit);
+  glUniform1i(mesh_.shadowMap, kShadowUnit);
+  glUniform1i(mesh_.shadowsOn, shadows ? 1 : 0);
+  const float texel = 1.0f / static_cast<float>(shadowMapSize_);
+  glUniform2f(mesh_.shadowTexel, texel, texel);
+  glUniform1f(mesh_.normalBias, 3.0f * frame_.shadowExtent * texel);
+  const Vector3 toLight = -math::Normalize(frame_.lightDirection);
+  glUniform3f(mesh_.toLight, toLight.x, toLight.y, toLight.z);
+  SetColor3(mesh_.lightColor, frame_.lightColor);
+  SetColor3(mesh_.ambientSky, frame_.ambientSky);
+  SetColor3(mesh_.ambientGround, frame_.ambientGround);
+  glUniform1f(mesh_.shadowStrength, math::Clamp01(frame_.shadowStrength));
+  glUniform3f(mesh_.cameraPos, cameraPosition_.x, cameraPosition_.y, cameraPosition_.z);
+  SetColor3(mesh_.fogColor, frame_.fogColor);
+  glUniform3f(mesh_.fog, frame_.fogStart, frame_.fogEnd, frame_.fogEnabled ? 1.0f : 0.0f);
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.Id());
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  DrawMeshes(opaqueOrder_);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawMeshes(blendedOrder_);
+  glFrontFace(GL_CCW);
+
+  glDisable(GL_CULL_FACE);
+  DrawSprites(world_, viewProj_, true);
+  const Matrix4 overlayProj =
+      glm::ortho(0.0f, static_cast<float>(frame_.viewportWidth), 0.0f,
+                 static_cast<float>(frame_.viewportHeight), -1.0f, 1.0f);
+  DrawSprites(overlay_, overlayProj, false);
+
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindVertexArray(0);
+  glUseProgram(0);
+
+  for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+    log::Error("render: GL error 0x{0:x} in frame", error);
+  }
+  meshes_.clear();
+  world_.Clear();
+  overlay_.Clear();
+}
+
+void Renderer::DrawShadowPass() {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.Id());
+  glViewport(0, 0, shadowMapSize_, shadowMapSize_);
+  glDepthMask(GL_TRUE);
+  glClearDepth(1.0);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(depthProgram_.Id());
+  glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  GLuint boundVao = 0;
+  for (const MeshItem& item : meshes_) {
+    if (!item.material.castShadows) continue;
+    glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(item.model));
+    if (item.mesh->VertexArray() != boundVao) {
+      boundVao = item.mesh->VertexArray();
+      glBindVertexArray(boundVao);
+    }
+    glDrawElements(GL_TRIANGLES, item.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr);
+    ++stats_.shadowCasters;
+    ++stats_.drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::DrawSky() {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(skyProgram_.Id());
+  SetColor3(skyTop_, frame_.skyTop);
+  SetColor3(skyBottom_, frame_.skyBottom);
+  glUniform1f(skyHeight_, static_cast<float>(std::max(frame_.viewportHeight, 1)));
+  glBindVertexArray(emptyVao_.Id());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::DrawMeshes(const std::vector<uint32_t>& order) {
+  GLuint boundVao = 0;
+  GLuint boundTexture = 0;
+  GLenum frontFace = 0;
+  glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+  for (uint32_t index : order) {
+    const MeshItem& item = meshes_[index];
+    const MaterialParams& m = item.material;
+    const glm::mat3 linear(item.model);
+    const glm::mat3 normalMatrix = glm::inverseTranspose(linear);
+    glUniformMatrix4fv(mesh_.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4f(mesh_.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(mesh_.uvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x,
+                m.textureOffset.y);
+    glUniform1i(mesh_.unlit, m.unlit ? 1 : 0);
+    glUniform1i(mesh_.receiveShadows, m.receiveShadows ? 1 : 0);
+    // Front faces wind clockwise on screen; a mirroring model matrix flips that.
+    const GLenum face = glm::determinant(linear) < 0.0f ? GL_CCW : GL_CW;
+    if (face != frontFace) {
+      frontFace = face;
+      glFrontFace(face);
+    }
+    const GLuint texture = TextureId(m.texture);
+    if (texture != boundTexture) {
+      boundTexture = texture;
+      glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    if (item.mesh->VertexArray() != boundVao) {
+      boundVao = item.mesh->VertexArray();
+      glBindVertexArray(boundVao);
+    }
+    glDrawElements(GL_TRIANGLES, item.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr);
+    ++stats_.meshes;
+    ++stats_.drawCalls;
+    stats_.triangles += item.mesh->IndexCount() / 3;
+  }
+}
+
+void Renderer::DrawSprites(SpriteBatch& batch, const Matrix4& viewProj, bool world) {
+  if (batch.Empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  if (world) {
+    glEnable(GL_DEPTH_TEST);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glUseProgram(spriteProgram_.Id());
+  glUniformMatrix4fv(spriteViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform1i(spriteTexture_, kTextureUnit);
+  stats_.spriteQuads += batch.QuadCount();
+  stats_.drawCalls += batch.Draw();
+}
+
+}  // namespace engine
