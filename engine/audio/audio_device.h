@@ -18,8 +18,9 @@
 // silent voice reports playing from Play() until its clip's length has passed on this
 // device's clock (Advance), forever when looping, and not after Stop().
 //
-// At most one AudioDevice lives at a time; while it lives it is Current(). Clips and voices
-// made while it is open use it; once it closes they turn silent and their calls do nothing.
+// At most one AudioDevice lives at a time; while it lives it is Current(). When it closes,
+// OpenAL frees every buffer and source made on it: a voice plays nothing until its next Play()
+// under a new device, which gives it new sources; a clip stays without sound (load it again).
 // Main thread only.
 #include <cstdint>
 #include <memory>
@@ -68,8 +69,8 @@ class AudioDevice {
   const Quaternion& ListenerRotation() const { return listenerRotation_; }
 
   /// Moves the audio clock on by `seconds` (≤ 0 does nothing); the frame loop calls it once per
-  /// frame. Silent playback follows this clock; a Loopback device also mixes that much sound
-  /// (discarded). Default and Null mix on their own in real time.
+  /// frame with the frame's duration. Silent playback follows this clock; a Loopback device also
+  /// mixes that much sound (discarded). Default and Null mix on their own in real time.
   void Advance(double seconds);
   /// Seconds the audio clock has moved on since the device opened.
   double Time() const { return time_; }

@@ -2,8 +2,10 @@
 // that follows the clock (loopback and silent), and what a loopback mix actually hears.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_device.h"
@@ -119,11 +121,16 @@ TEST_P(VoiceTest, OneShotPlaysOverTheClipAndStopEndsBoth) {
 }
 
 TEST_P(VoiceTest, ManyOneShotsAtOnceStayWithinThePool) {
-  AudioVoice voice;
+  // 50 voices × 12 one-shots would need 600 sources, past OpenAL Soft's 256, unless each voice
+  // keeps to its pool of kMaxOneShots.
+  static_assert(50 * AudioVoice::kMaxOneShots < 256);
+  std::vector<AudioVoice> voices(50);
   LogCapture log;
-  for (int i = 0; i < 3 * AudioVoice::kMaxOneShots; ++i)
-    voice.PlayOneShot(long_);
-  EXPECT_TRUE(voice.IsPlaying());
+  for (AudioVoice& voice : voices) {
+    for (int i = 0; i < 3 * AudioVoice::kMaxOneShots; ++i)
+      voice.PlayOneShot(long_);
+  }
+  EXPECT_TRUE(voices.back().IsPlaying());
   EXPECT_TRUE(log.Texts().empty()) << ::testing::PrintToString(log.Texts());
 }
 
@@ -343,6 +350,24 @@ TEST_F(HeardVoiceTest, OneShotAddsToThePlayingClip) {
   voice.SetMute(true);
   Hear();
   EXPECT_LT(Hear().Max(), 1e-6f) << "mute covers the one-shots";
+}
+
+TEST_F(HeardVoiceTest, RunningOutOfSourcesSaysSoOnceAndFollowsTheClock) {
+  // OpenAL Soft allows 256 sources per device by default.
+  const AudioClip clip = Sine(0.5f);
+  std::vector<AudioVoice> voices(300);
+  LogCapture log;
+  for (AudioVoice& voice : voices) {
+    voice.SetClip(clip);
+    voice.Play();
+  }
+  EXPECT_EQ(log.Count("audio: out of sources, further sounds follow the clock silently"), 1);
+  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(
+      std::all_of(voices.begin(), voices.end(), [](const AudioVoice& v) { return v.IsPlaying(); }));
+  device_.Advance(0.6);
+  EXPECT_TRUE(std::none_of(voices.begin(), voices.end(),
+                           [](const AudioVoice& v) { return v.IsPlaying(); }));
 }
 
 TEST_F(HeardVoiceTest, VoiceMadeBeforeTheClipStillSounds) {
