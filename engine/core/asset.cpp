@@ -1,5 +1,7 @@
 #include "engine/core/asset.h"
 
 namespace engine {
-BH_REFLECT(Asset) { return TypeBuilder<Asset>("Asset").Build(); }
+BH_REFLECT(Asset) {
+  return TypeBuilder<Asset>("Asset").Build();
+}
 }  // namespace engine

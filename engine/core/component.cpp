@@ -6,14 +6,24 @@
 
 namespace engine {
 
-BH_REFLECT(Component) { return TypeBuilder<Component>("Component").Build(); }
-const TypeInfo& Component::Type() const { return StaticType(); }
+BH_REFLECT(Component) {
+  return TypeBuilder<Component>("Component").Build();
+}
+const TypeInfo& Component::Type() const {
+  return StaticType();
+}
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-World& Component::world() const { return gameObject_->world(); }
-const std::string& Component::Name() const { return gameObject_->Name(); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
+World& Component::world() const {
+  return gameObject_->world();
+}
+const std::string& Component::Name() const {
+  return gameObject_->Name();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -38,8 +48,12 @@ void Component::StopTask(TaskHandle& handle) {
   handle = {};
 }
 
-void Component::StopTasks(std::string_view name) { world().tasks().StopNamed(*this, name); }
-void Component::StopAllTasks() { world().tasks().StopAll(*this); }
+void Component::StopTasks(std::string_view name) {
+  world().tasks().StopNamed(*this, name);
+}
+void Component::StopAllTasks() {
+  world().tasks().StopAll(*this);
+}
 bool Component::IsTaskRunning(const TaskHandle& handle) const {
   return world().tasks().IsRunning(handle);
 }

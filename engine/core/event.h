@@ -25,8 +25,9 @@ class Delegate {
 
   /// A free callable. Copies compare equal; separately made delegates never do.
   template <class F>
-    requires std::is_invocable_v<F&, Args...> && (!std::is_same_v<std::decay_t<F>, Delegate>)
-  Delegate(F&& f) : fn_(std::forward<F>(f)) {
+  requires std::is_invocable_v<F&, Args...> &&
+      (!std::is_same_v<std::decay_t<F>, Delegate>)Delegate(F&& f)
+      : fn_(std::forward<F>(f)) {
     key_[0] = detail::NextDelegateKey();
   }
 
@@ -144,12 +145,15 @@ class Event {
   }
   int Count() const {
     int n = 0;
-    for (const Entry& e : entries_) n += (!e.removed && e.handler.Alive()) ? 1 : 0;
-    for (const Entry& e : pending_) n += (!e.removed && e.handler.Alive()) ? 1 : 0;
+    for (const Entry& e : entries_)
+      n += (!e.removed && e.handler.Alive()) ? 1 : 0;
+    for (const Entry& e : pending_)
+      n += (!e.removed && e.handler.Alive()) ? 1 : 0;
     return n;
   }
   void Clear() {
-    for (Entry& e : entries_) e.removed = true;
+    for (Entry& e : entries_)
+      e.removed = true;
     pending_.clear();
     dirty_ = true;
     Compact();
@@ -169,7 +173,8 @@ class Event {
       dirty_ = false;
     }
     if (!pending_.empty()) {
-      for (Entry& e : pending_) entries_.push_back(std::move(e));
+      for (Entry& e : pending_)
+        entries_.push_back(std::move(e));
       pending_.clear();
     }
   }

@@ -30,7 +30,8 @@ bool ReadColor(const nlohmann::json& in, Color& out, std::string& error) {
   if (in.is_string()) {
     const std::string s = in.get<std::string>();
     unsigned r = 0, g = 0, b = 0, a = 255;
-    bool ok = s.size() == 7 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3;
+    bool ok =
+        s.size() == 7 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3;
     ok = ok || (s.size() == 9 && s[0] == '#' &&
                 std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
     if (!ok) {

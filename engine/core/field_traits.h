@@ -48,8 +48,8 @@ struct FieldTraits<bool> : PlainFieldTraits<bool> {
 };
 
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>
-struct FieldTraits<T> : PlainFieldTraits<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) ||
+    std::is_enum_v<T> struct FieldTraits<T> : PlainFieldTraits<T> {
   static FieldOps MakeOps() {
     return {std::is_enum_v<T> ? "enum" : "int", &PlainFieldTraits<T>::Copy, nullptr,
             [](const void* f, nlohmann::ordered_json& out) {
@@ -67,7 +67,7 @@ struct FieldTraits<T> : PlainFieldTraits<T> {
 };
 
 template <class T>
-  requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct FieldTraits<T> : PlainFieldTraits<T> {
   static FieldOps MakeOps() {
     return {"float", &PlainFieldTraits<T>::Copy, nullptr,
@@ -104,18 +104,22 @@ struct FieldTraits<std::string> : PlainFieldTraits<std::string> {
 template <class V, int N>
 struct VectorFieldTraits : PlainFieldTraits<V> {
   static FieldOps MakeOps() {
-    return {N == 2 ? "vector2" : N == 3 ? "vector3" : "vector4", &PlainFieldTraits<V>::Copy,
-            nullptr,
+    return {N == 2   ? "vector2"
+            : N == 3 ? "vector3"
+                     : "vector4",
+            &PlainFieldTraits<V>::Copy, nullptr,
             [](const void* f, nlohmann::ordered_json& out) {
               const V& v = *static_cast<const V*>(f);
               out = nlohmann::ordered_json::array();
-              for (int i = 0; i < N; ++i) out.push_back(v[i]);
+              for (int i = 0; i < N; ++i)
+                out.push_back(v[i]);
             },
             [](const nlohmann::json& in, void* f, LoadContext&, std::string& error) {
               float tmp[4];
               if (!fields::ReadFloats(in, tmp, N, error)) return false;
               V& v = *static_cast<V*>(f);
-              for (int i = 0; i < N; ++i) v[i] = tmp[i];
+              for (int i = 0; i < N; ++i)
+                v[i] = tmp[i];
               return true;
             }};
   }
@@ -186,7 +190,8 @@ struct FieldTraits<std::vector<T>> {
               const auto& s = *static_cast<const std::vector<T>*>(src);
               d.resize(s.size());
               const FieldOps* item = FieldOpsFor<T>();
-              for (size_t i = 0; i < s.size(); ++i) item->copy(&s[i], &d[i]);
+              for (size_t i = 0; i < s.size(); ++i)
+                item->copy(&s[i], &d[i]);
             },
             FieldOpsFor<T>()->remap ? &Remap : nullptr,
             [](const void* f, nlohmann::ordered_json& out) {
@@ -214,7 +219,8 @@ struct FieldTraits<std::vector<T>> {
             }};
   }
   static void Remap(void* f, const RefMapper& mapper) {
-    for (T& v : *static_cast<std::vector<T>*>(f)) FieldOpsFor<T>()->remap(&v, mapper);
+    for (T& v : *static_cast<std::vector<T>*>(f))
+      FieldOpsFor<T>()->remap(&v, mapper);
   }
 };
 

@@ -6,21 +6,27 @@
 
 namespace engine {
 
-BH_REFLECT(GameObject) { return TypeBuilder<GameObject>("GameObject").Build(); }
-const TypeInfo& GameObject::Type() const { return StaticType(); }
+BH_REFLECT(GameObject) {
+  return TypeBuilder<GameObject>("GameObject").Build();
+}
+const TypeInfo& GameObject::Type() const {
+  return StaticType();
+}
 
 GameObject::GameObject(World& world, std::string name, bool isTemplate)
     : world_(&world), name_(std::move(name)), isTemplate_(isTemplate) {}
 
 GameObject::~GameObject() {
   // Components go before the transform they hang from.
-  while (components_.size() > 1) components_.pop_back();
+  while (components_.size() > 1)
+    components_.pop_back();
   components_.clear();
 }
 
 SceneId GameObject::scene() const {
   const Transform* t = transform_;
-  while (t->parent()) t = t->parent();
+  while (t->parent())
+    t = t->parent();
   return t->gameObject().scene_;
 }
 
@@ -47,8 +53,12 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
   return c;
 }
 
-int GameObject::ChildCount() const { return transform_->childCount(); }
-GameObject* GameObject::Child(int index) const { return &transform_->GetChild(index)->gameObject(); }
+int GameObject::ChildCount() const {
+  return transform_->childCount();
+}
+GameObject* GameObject::Child(int index) const {
+  return &transform_->GetChild(index)->gameObject();
+}
 GameObject* GameObject::ParentObject() const {
   return transform_->parent() ? &transform_->parent()->gameObject() : nullptr;
 }

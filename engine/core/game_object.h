@@ -108,9 +108,11 @@ template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
   if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return out;
-  for (T* t : GetComponents<T>()) out.push_back(t);
+  for (T* t : GetComponents<T>())
+    out.push_back(t);
   for (int i = 0; i < ChildCount(); ++i)
-    for (T* t : Child(i)->template GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    for (T* t : Child(i)->template GetComponentsInChildren<T>(includeInactive))
+      out.push_back(t);
   return out;
 }
 

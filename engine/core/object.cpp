@@ -65,14 +65,20 @@ Object* Lookup(ObjectId id) {
   return s.generation == id.generation ? s.object : nullptr;
 }
 
-size_t LiveCount() { return table().live; }
+size_t LiveCount() {
+  return table().live;
+}
 
 }  // namespace registry
 
-BH_REFLECT_ROOT(Object) { return TypeBuilder<Object>("Object").Build(); }
+BH_REFLECT_ROOT(Object) {
+  return TypeBuilder<Object>("Object").Build();
+}
 
 }  // namespace engine
 
 namespace engine {
-const TypeInfo& Object::Type() const { return StaticType(); }
+const TypeInfo& Object::Type() const {
+  return StaticType();
+}
 }  // namespace engine

@@ -51,8 +51,7 @@ class Ref {
   Ref(T* object) : id_(object ? static_cast<const Object*>(object)->Id() : ObjectId{}) {}
   Ref(T& object) : id_(static_cast<const Object&>(object).Id()) {}
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) : id_(other.Id()) {}
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : id_(other.Id()) {}
 
   /// Builds a handle from a raw id. The caller guarantees the id names a T (or none).
   static Ref FromIdUnchecked(ObjectId id) {

@@ -9,14 +9,19 @@
 
 namespace engine {
 
-BH_REFLECT(Transform) { return TypeBuilder<Transform>("Transform").Build(); }
-const TypeInfo& Transform::Type() const { return StaticType(); }
+BH_REFLECT(Transform) {
+  return TypeBuilder<Transform>("Transform").Build();
+}
+const TypeInfo& Transform::Type() const {
+  return StaticType();
+}
 
 void Transform::MarkDirty() {
   // A dirty node's descendants are dirty already: a node is only cleaned after its parent.
   if (dirty_) return;
   dirty_ = true;
-  for (Transform* c : children_) c->MarkDirty();
+  for (Transform* c : children_)
+    c->MarkDirty();
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -53,9 +58,13 @@ const Matrix4& Transform::localToWorldMatrix() const {
   return world_;
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const {
+  return glm::inverse(localToWorldMatrix());
+}
 
-Vector3 Transform::position() const { return Vector3(localToWorldMatrix()[3]); }
+Vector3 Transform::position() const {
+  return Vector3(localToWorldMatrix()[3]);
+}
 
 Quaternion Transform::rotation() const {
   localToWorldMatrix();
@@ -107,7 +116,8 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 Transform* Transform::root() {
   Transform* t = this;
-  while (t->parent_) t = t->parent_;
+  while (t->parent_)
+    t = t->parent_;
   return t;
 }
 
@@ -164,7 +174,9 @@ void Transform::SetSiblingIndex(int index) {
   list.insert(list.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(1u << 30)); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(static_cast<int>(1u << 30));
+}
 
 Transform* Transform::Find(std::string_view path) const {
   const Transform* t = this;

@@ -14,10 +14,12 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 
 std::vector<const FieldInfo*> TypeInfo::AllFields() const {
   std::vector<const TypeInfo*> chain;
-  for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
+  for (const TypeInfo* t = this; t; t = t->base)
+    chain.push_back(t);
   std::vector<const FieldInfo*> out;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    for (const FieldInfo& f : (*it)->fields) out.push_back(&f);
+    for (const FieldInfo& f : (*it)->fields)
+      out.push_back(&f);
   return out;
 }
 
@@ -37,7 +39,8 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view opName) const {
 
 void TypeInfo::CopyFields(const Object& src, Object& dst) const {
   for (const TypeInfo* t = this; t; t = t->base)
-    for (const FieldInfo& f : t->fields) f.ops->copy(f.Ptr(src), f.Ptr(dst));
+    for (const FieldInfo& f : t->fields)
+      f.ops->copy(f.Ptr(src), f.Ptr(dst));
 }
 
 void TypeInfo::RemapRefs(Object& object, const RefMapper& mapper) const {
@@ -67,7 +70,8 @@ const TypeInfo* Find(std::string_view name) {
 
 std::vector<const TypeInfo*> All() {
   std::vector<const TypeInfo*> out;
-  for (auto& [name, info] : Table()) out.push_back(info);
+  for (auto& [name, info] : Table())
+    out.push_back(info);
   return out;
 }
 

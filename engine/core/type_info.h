@@ -146,12 +146,12 @@ class TypeBuilder {
   TypeBuilder& Field(std::string name) {
     using MT = MemberPointerTraits<decltype(Member)>;
     static_assert(std::is_base_of_v<typename MT::Class, T>);
-    info_.fields.push_back(
-        {std::move(name),
-         [](Object& o) -> void* {
-           return &(static_cast<typename MT::Class&>(static_cast<T&>(o)).*Member);
-         },
-         FieldOpsFor<typename MT::Value>()});
+    info_.fields.push_back({std::move(name),
+                            [](Object& o) -> void* {
+                              return &(static_cast<typename MT::Class&>(static_cast<T&>(o)).*
+                                       Member);
+                            },
+                            FieldOpsFor<typename MT::Value>()});
     return *this;
   }
 
@@ -181,20 +181,22 @@ class TypeBuilder {
 }  // namespace engine
 
 /// Declares the reflection hooks of an Object type. Place first in the class body.
-#define BH_OBJECT(Type_, Base_)                                  \
- public:                                                         \
-  using Super = Base_;                                           \
-  static const ::engine::TypeInfo& StaticType();                 \
-  const ::engine::TypeInfo& Type() const override { return StaticType(); }
+#define BH_OBJECT(Type_, Base_)                     \
+ public:                                            \
+  using Super = Base_;                              \
+  static const ::engine::TypeInfo& StaticType();    \
+  const ::engine::TypeInfo& Type() const override { \
+    return StaticType();                            \
+  }
 
 /// Defines the reflection table of a type; follow with a body returning the built TypeInfo.
-#define BH_REFLECT_NAMED(Type_, Ident_)                                               \
-  static ::engine::TypeInfo BhBuildType_##Ident_();                                   \
-  const ::engine::TypeInfo& Type_::StaticType() {                                     \
-    static const ::engine::TypeInfo info = BhBuildType_##Ident_();                    \
-    return info;                                                                      \
-  }                                                                                   \
-  static const ::engine::TypeRegistrar bhRegistrar_##Ident_(&Type_::StaticType);      \
+#define BH_REFLECT_NAMED(Type_, Ident_)                                          \
+  static ::engine::TypeInfo BhBuildType_##Ident_();                              \
+  const ::engine::TypeInfo& Type_::StaticType() {                                \
+    static const ::engine::TypeInfo info = BhBuildType_##Ident_();               \
+    return info;                                                                 \
+  }                                                                              \
+  static const ::engine::TypeRegistrar bhRegistrar_##Ident_(&Type_::StaticType); \
   static ::engine::TypeInfo BhBuildType_##Ident_()
 
 #define BH_REFLECT(Type_) BH_REFLECT_NAMED(Type_, Type_)

@@ -27,7 +27,8 @@ World::World() {
 
 World::~World() {
   // Tear everything down with its destruction calls, roots last-created first.
-  while (!roots_.empty()) DestroyNow(roots_.back()->gameObject());
+  while (!roots_.empty())
+    DestroyNow(roots_.back()->gameObject());
   objects_.clear();
   if (current_ == this) current_ = previous_;
 }
@@ -37,7 +38,9 @@ World& World::Current() {
   return *current_;
 }
 
-World* World::CurrentOrNull() { return current_; }
+World* World::CurrentOrNull() {
+  return current_;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Objects
@@ -114,7 +117,8 @@ void World::RefreshActive(GameObject& object, bool parentActive) {
     if (object.activeInHierarchy_ != now) return;  // a hook flipped it again
   }
   std::vector<Transform*> children = object.transform().children_;
-  for (Transform* child : children) RefreshActive(child->gameObject(), object.activeInHierarchy_);
+  for (Transform* child : children)
+    RefreshActive(child->gameObject(), object.activeInHierarchy_);
 }
 
 void World::Activate(Component& c) {
@@ -170,7 +174,8 @@ void World::FlushStarts() {
 void World::SortLists() {
   if (iterating_ > 0) return;
   if (listsHaveHoles_) {
-    for (auto& list : lists_) std::erase(list, nullptr);
+    for (auto& list : lists_)
+      std::erase(list, nullptr);
     listsHaveHoles_ = false;
   }
   if (listsUnsorted_) {
@@ -191,10 +196,17 @@ void World::RunList(ListKind kind) {
     Component* c = list[i];
     if (!c || !c->enableCalled_) continue;
     switch (kind) {
-      case kUpdate: c->Update(); break;
-      case kLateUpdate: c->LateUpdate(); break;
-      case kFixedUpdate: c->FixedUpdate(); break;
-      default: break;
+      case kUpdate:
+        c->Update();
+        break;
+      case kLateUpdate:
+        c->LateUpdate();
+        break;
+      case kFixedUpdate:
+        c->FixedUpdate();
+        break;
+      default:
+        break;
     }
   }
   --iterating_;
@@ -207,9 +219,8 @@ namespace {
 class SortedMapper final : public RefMapper {
  public:
   explicit SortedMapper(std::vector<std::pair<ObjectId, ObjectId>>& pairs) : pairs_(pairs) {
-    std::sort(pairs_.begin(), pairs_.end(), [](const auto& a, const auto& b) {
-      return a.first.index < b.first.index;
-    });
+    std::sort(pairs_.begin(), pairs_.end(),
+              [](const auto& a, const auto& b) { return a.first.index < b.first.index; });
   }
   ObjectId Map(ObjectId id) const override {
     auto it = std::lower_bound(pairs_.begin(), pairs_.end(), id.index,
@@ -257,7 +268,8 @@ GameObject* World::CloneTree(const GameObject& original, Transform* parent,
     map.emplace_back(oc.Id(), cc->Id());
   }
   std::vector<Transform*> children = ot.children_;
-  for (Transform* child : children) CloneTree(child->gameObject(), &ct, map, made);
+  for (Transform* child : children)
+    CloneTree(child->gameObject(), &ct, map, made);
   return copy;
 }
 
@@ -327,13 +339,15 @@ void World::FlushDestroyed() {
   // Close the holes left in the object list.
   if (iterating_ == 0) {
     std::erase(objects_, nullptr);
-    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->index_ = i;
+    for (size_t i = 0; i < objects_.size(); ++i)
+      objects_[i]->index_ = i;
   }
 }
 
 void World::CollectSubtree(GameObject& object, std::vector<GameObject*>& out) {
   out.push_back(&object);
-  for (Transform* child : object.transform().children_) CollectSubtree(child->gameObject(), out);
+  for (Transform* child : object.transform().children_)
+    CollectSubtree(child->gameObject(), out);
 }
 
 void World::Forget(Component& c) {
@@ -370,16 +384,20 @@ void World::DestroyNow(GameObject& object) {
   CollectSubtree(object, subtree);
   for (GameObject* go : subtree) {
     go->destroyQueued_ = true;
-    for (auto& c : go->components_) c->destroyQueued_ = true;
+    for (auto& c : go->components_)
+      c->destroyQueued_ = true;
   }
   for (GameObject* go : subtree)
-    for (size_t i = 0; i < go->components_.size(); ++i) Deactivate(*go->components_[i]);
+    for (size_t i = 0; i < go->components_.size(); ++i)
+      Deactivate(*go->components_[i]);
   for (GameObject* go : subtree)
     for (size_t i = 0; i < go->components_.size(); ++i)
       if (go->components_[i]->awoken_) go->components_[i]->OnDestroy();
   for (GameObject* go : subtree) {
-    for (auto& s : systems_) s.system->OnObjectDestroyed(*go);
-    for (auto& c : go->components_) Forget(*c);
+    for (auto& s : systems_)
+      s.system->OnObjectDestroyed(*go);
+    for (auto& c : go->components_)
+      Forget(*c);
     go->activeInHierarchy_ = false;
   }
   // Detach the root, then free children before parents.
@@ -407,7 +425,9 @@ SceneId World::CreateScene(std::string name) {
   return id;
 }
 
-void World::SetActiveScene(SceneId scene) { activeScene_ = scene; }
+void World::SetActiveScene(SceneId scene) {
+  activeScene_ = scene;
+}
 
 const std::string& World::SceneName(SceneId scene) const {
   for (const auto& s : scenes_)
@@ -416,7 +436,9 @@ const std::string& World::SceneName(SceneId scene) const {
   return none;
 }
 
-std::vector<SceneInfo> World::LoadedScenes() const { return scenes_; }
+std::vector<SceneInfo> World::LoadedScenes() const {
+  return scenes_;
+}
 
 void World::UnloadScene(SceneId scene) {
   for (;;) {
@@ -464,7 +486,8 @@ void World::Step(float frameSeconds) {
   ++time_.frameCount;
   tasks_.SetClock(time_.frameCount, time_.time);
 
-  for (auto& s : systems_) s.system->BeginFrame();
+  for (auto& s : systems_)
+    s.system->BeginFrame();
 
   if (time_.fixedDeltaTime > 0) {
     fixedAccumulator_ += time_.deltaTime;
@@ -475,7 +498,8 @@ void World::Step(float frameSeconds) {
       time_.inFixedStep = true;
       time_.deltaTime = time_.fixedDeltaTime;
       RunList(kFixedUpdate);
-      for (auto& s : systems_) s.system->FixedStep(time_.fixedDeltaTime);
+      for (auto& s : systems_)
+        s.system->FixedStep(time_.fixedDeltaTime);
       time_.fixedTime += time_.fixedDeltaTime;
       time_.deltaTime = frameDelta;
       time_.inFixedStep = false;
@@ -487,21 +511,26 @@ void World::Step(float frameSeconds) {
   tasks_.ResumeFrameWaits();
   RunDelayedCalls();
   RunList(kLateUpdate);
-  for (auto& s : systems_) s.system->Render();
+  for (auto& s : systems_)
+    s.system->Render();
   tasks_.ResumeEndOfFrame();
   FlushDestroyed();
 
   std::vector<std::function<void()>> actions;
   actions.swap(endOfFrame_);
-  for (auto& action : actions) action();
+  for (auto& action : actions)
+    action();
   FlushDestroyed();
 }
 
 void World::Run(int frames, float frameSeconds) {
-  for (int i = 0; i < frames; ++i) Step(frameSeconds);
+  for (int i = 0; i < frames; ++i)
+    Step(frameSeconds);
 }
 
-void World::AtEndOfFrame(std::function<void()> action) { endOfFrame_.push_back(std::move(action)); }
+void World::AtEndOfFrame(std::function<void()> action) {
+  endOfFrame_.push_back(std::move(action));
+}
 
 void World::ScheduleCall(Component& component, const OperationInfo& operation, float seconds) {
   delayed_.push_back({&component, &operation, time_.time + seconds, time_.frameCount});

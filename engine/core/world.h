@@ -228,23 +228,40 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   for (const auto& o : objects_) {
     if (!o || o->isTemplate_ || o->destroyQueued_) continue;
     if (!includeInactive && !o->activeInHierarchy_) continue;
-    for (T* t : o->GetComponents<T>()) out.push_back(t);
+    for (T* t : o->GetComponents<T>())
+      out.push_back(t);
   }
   return out;
 }
 
 /// Shortcuts on the current world, in the style the game code reads best.
 namespace Time {
-inline float deltaTime() { return World::Current().time().deltaTime; }
-inline float unscaledDeltaTime() { return World::Current().time().unscaledDeltaTime; }
-inline float fixedDeltaTime() { return World::Current().time().fixedDeltaTime; }
-inline float time() { return static_cast<float>(World::Current().time().time); }
-inline float timeScale() { return World::Current().time().timeScale; }
-inline void SetTimeScale(float s) { World::Current().time().timeScale = s; }
-inline uint64_t frameCount() { return World::Current().time().frameCount; }
+inline float deltaTime() {
+  return World::Current().time().deltaTime;
+}
+inline float unscaledDeltaTime() {
+  return World::Current().time().unscaledDeltaTime;
+}
+inline float fixedDeltaTime() {
+  return World::Current().time().fixedDeltaTime;
+}
+inline float time() {
+  return static_cast<float>(World::Current().time().time);
+}
+inline float timeScale() {
+  return World::Current().time().timeScale;
+}
+inline void SetTimeScale(float s) {
+  World::Current().time().timeScale = s;
+}
+inline uint64_t frameCount() {
+  return World::Current().time().frameCount;
+}
 }  // namespace Time
 
-inline void Destroy(Object* object) { World::Current().Destroy(object); }
+inline void Destroy(Object* object) {
+  World::Current().Destroy(object);
+}
 inline GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr) {
   return World::Current().Instantiate(original, parent);
 }

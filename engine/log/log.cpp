@@ -23,7 +23,8 @@ struct LogCaptureSink final : spdlog::sinks::base_sink<std::mutex> {
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
     std::string text(msg.payload.data(), msg.payload.size());
-    for (LogCapture* c : captures) c->lines_.push_back({ToLevel(msg.level), text});
+    for (LogCapture* c : captures)
+      c->lines_.push_back({ToLevel(msg.level), text});
   }
   void flush_() override {}
 };
@@ -40,13 +41,11 @@ struct LogState {
 
   LogState() {
     console->set_pattern("%^[%L]%$ %v");
-    logger = std::make_shared<spdlog::logger>(
-        "brickhaul", spdlog::sinks_init_list{console, capture});
+    logger =
+        std::make_shared<spdlog::logger>("brickhaul", spdlog::sinks_init_list{console, capture});
     logger->set_level(spdlog::level::trace);
   }
-  void ApplyConsole() {
-    console->set_level(consoleEnabled ? consoleLevel : spdlog::level::off);
-  }
+  void ApplyConsole() { console->set_level(consoleEnabled ? consoleLevel : spdlog::level::off); }
 };
 
 LogState& State() {
@@ -56,9 +55,12 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return spdlog::level::info;
-    case LogLevel::Warning: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
+    case LogLevel::Info:
+      return spdlog::level::info;
+    case LogLevel::Warning:
+      return spdlog::level::warn;
+    case LogLevel::Error:
+      return spdlog::level::err;
   }
   return spdlog::level::info;
 }
@@ -83,7 +85,9 @@ void SetConsoleEnabled(bool enabled) {
 
 }  // namespace log
 
-LogCapture::LogCapture() { State().capture->captures.push_back(this); }
+LogCapture::LogCapture() {
+  State().capture->captures.push_back(this);
+}
 
 LogCapture::~LogCapture() {
   auto& v = State().capture->captures;
@@ -93,11 +97,14 @@ LogCapture::~LogCapture() {
 std::vector<std::string> LogCapture::Texts() const {
   std::vector<std::string> out;
   out.reserve(lines_.size());
-  for (const auto& l : lines_) out.push_back(l.text);
+  for (const auto& l : lines_)
+    out.push_back(l.text);
   return out;
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+  return Count(text) > 0;
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
   return std::any_of(lines_.begin(), lines_.end(),
@@ -105,8 +112,8 @@ bool LogCapture::Contains(LogLevel level, std::string_view text) const {
 }
 
 int LogCapture::Count(std::string_view text) const {
-  return static_cast<int>(
-      std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; }));
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                        [&](const LogLine& l) { return l.text == text; }));
 }
 
 }  // namespace engine

@@ -7,37 +7,65 @@
 
 namespace engine::math {
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-Vector2 Lerp(const Vector2& a, const Vector2& b, float t) { return a + (b - a) * Clamp01(t); }
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }
+float Clamp(float v, float lo, float hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+float Clamp01(float v) {
+  return Clamp(v, 0.0f, 1.0f);
+}
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
+Vector2 Lerp(const Vector2& a, const Vector2& b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
+Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
 Color Lerp(const Color& a, const Color& b, float t) {
   t = Clamp01(t);
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
           a.a + (b.a - a.a) * t};
 }
-Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
+Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) {
+  return a + (b - a) * t;
+}
 
-int32_t CeilToInt(float v) { return static_cast<int32_t>(std::ceil(v)); }
-int32_t FloorToInt(float v) { return static_cast<int32_t>(std::floor(v)); }
-int32_t RoundToInt(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
-float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+int32_t CeilToInt(float v) {
+  return static_cast<int32_t>(std::ceil(v));
+}
+int32_t FloorToInt(float v) {
+  return static_cast<int32_t>(std::floor(v));
+}
+int32_t RoundToInt(float v) {
+  return static_cast<int32_t>(std::nearbyint(v));
+}
+float Sign(float v) {
+  return v >= 0.0f ? 1.0f : -1.0f;
+}
 
 float MoveTowards(float current, float target, float maxDelta) {
   if (std::fabs(target - current) <= maxDelta) return target;
   return current + Sign(target - current) * maxDelta;
 }
 
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot(const Vector3& a, const Vector3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 Vector3 Cross(const Vector3& a, const Vector3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float SqrMagnitude(const Vector3& v) { return Dot(v, v); }
-float Magnitude(const Vector3& v) { return std::sqrt(SqrMagnitude(v)); }
-float Distance(const Vector3& a, const Vector3& b) { return Magnitude(a - b); }
+float SqrMagnitude(const Vector3& v) {
+  return Dot(v, v);
+}
+float Magnitude(const Vector3& v) {
+  return std::sqrt(SqrMagnitude(v));
+}
+float Distance(const Vector3& a, const Vector3& b) {
+  return Magnitude(a - b);
+}
 
 Vector3 Normalize(const Vector3& v) {
   float len = Magnitude(v);
@@ -49,7 +77,9 @@ Vector2 Normalize(const Vector2& v) {
   return len > kNormalizeEpsilon ? v / len : Vector2{0, 0};
 }
 
-bool Equal(const Vector3& a, const Vector3& b) { return SqrMagnitude(a - b) < 1e-10f; }
+bool Equal(const Vector3& a, const Vector3& b) {
+  return SqrMagnitude(a - b) < 1e-10f;
+}
 bool Equal(const Vector2& a, const Vector2& b) {
   Vector2 d = a - b;
   return d.x * d.x + d.y * d.y < 1e-10f;
@@ -85,7 +115,9 @@ Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) {
   return v - Project(v, planeNormal);
 }
 
-Vector3 Scale(const Vector3& a, const Vector3& b) { return a * b; }
+Vector3 Scale(const Vector3& a, const Vector3& b) {
+  return a * b;
+}
 
 Quaternion AngleAxis(float degrees, const Vector3& axis) {
   Vector3 n = Normalize(axis);
@@ -156,7 +188,9 @@ Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float max
   return glm::slerp(from, to, std::min(1.0f, maxDegreesDelta / angle));
 }
 
-Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
+Quaternion Inverse(const Quaternion& q) {
+  return glm::inverse(q);
+}
 
 Quaternion FromToRotation(const Vector3& from, const Vector3& to) {
   Vector3 a = Normalize(from), b = Normalize(to);
@@ -171,7 +205,11 @@ Quaternion FromToRotation(const Vector3& from, const Vector3& to) {
   return glm::angleAxis(std::acos(d), Normalize(Cross(a, b)));
 }
 
-std::string ToString(const Vector3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
-std::string ToString(const Vector2& v) { return fmt::format("({:.2f}, {:.2f})", v.x, v.y); }
+std::string ToString(const Vector3& v) {
+  return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z);
+}
+std::string ToString(const Vector2& v) {
+  return fmt::format("({:.2f}, {:.2f})", v.x, v.y);
+}
 
 }  // namespace engine::math

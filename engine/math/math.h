@@ -79,7 +79,9 @@ Vector3 Scale(const Vector3& a, const Vector3& b);
 
 /// Rotation from Euler angles in degrees: about z, then x, then y.
 Quaternion Euler(const Vector3& degrees);
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3{x, y, z}); }
+inline Quaternion Euler(float x, float y, float z) {
+  return Euler(Vector3{x, y, z});
+}
 /// Euler angles in degrees, each in [0, 360), such that Euler(ToEuler(q)) == q.
 Vector3 ToEuler(const Quaternion& q);
 Quaternion AngleAxis(float degrees, const Vector3& axis);

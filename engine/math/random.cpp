@@ -25,7 +25,9 @@ float Rng::UnitFromBits(uint32_t bits) {
   return static_cast<float>(bits >> 8) / 16777215.0f;
 }
 
-float Rng::Range(float min, float max) { return min + (max - min) * Value(); }
+float Rng::Range(float min, float max) {
+  return min + (max - min) * Value();
+}
 
 int32_t Rng::Range(int32_t min, int32_t max) {
   if (max <= min) return min;
@@ -38,8 +40,8 @@ Quaternion Rng::Rotation() {
   // Shoemake's uniform quaternion.
   float u1 = Value(), u2 = Value() * 2.0f * math::kPi, u3 = Value() * 2.0f * math::kPi;
   float a = std::sqrt(1.0f - u1), b = std::sqrt(u1);
-  return glm::normalize(Quaternion(a * std::cos(u2), a * std::sin(u2), b * std::sin(u3),
-                                   b * std::cos(u3)));
+  return glm::normalize(
+      Quaternion(a * std::cos(u2), a * std::sin(u2), b * std::sin(u3), b * std::cos(u3)));
 }
 
 Vector3 Rng::InsideUnitSphere() {

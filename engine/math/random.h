@@ -33,12 +33,24 @@ class Rng {
 /// The shared generator used by the game.
 namespace Random {
 Rng& Shared();
-inline void InitState(uint64_t seed) { Shared().Seed(seed); }
-inline float Value() { return Shared().Value(); }
-inline float Range(float min, float max) { return Shared().Range(min, max); }
-inline int32_t Range(int32_t min, int32_t max) { return Shared().Range(min, max); }
-inline Quaternion Rotation() { return Shared().Rotation(); }
-inline Vector3 InsideUnitSphere() { return Shared().InsideUnitSphere(); }
+inline void InitState(uint64_t seed) {
+  Shared().Seed(seed);
+}
+inline float Value() {
+  return Shared().Value();
+}
+inline float Range(float min, float max) {
+  return Shared().Range(min, max);
+}
+inline int32_t Range(int32_t min, int32_t max) {
+  return Shared().Range(min, max);
+}
+inline Quaternion Rotation() {
+  return Shared().Rotation();
+}
+inline Vector3 InsideUnitSphere() {
+  return Shared().InsideUnitSphere();
+}
 }  // namespace Random
 
 }  // namespace engine

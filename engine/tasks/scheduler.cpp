@@ -108,7 +108,8 @@ void TaskScheduler::Compact() {
   dirty_ = false;
   auto keep = std::stable_partition(records_.begin(), records_.end(),
                                     [](const auto& r) { return r->id != 0; });
-  for (auto it = keep; it != records_.end(); ++it) spare_.push_back(std::move(*it));
+  for (auto it = keep; it != records_.end(); ++it)
+    spare_.push_back(std::move(*it));
   records_.erase(keep, records_.end());
 }
 
@@ -155,7 +156,9 @@ void TaskScheduler::StopInactiveOwners() {
   Compact();
 }
 
-bool TaskScheduler::IsRunning(TaskHandle handle) const { return FindRecord(handle.id) != nullptr; }
+bool TaskScheduler::IsRunning(TaskHandle handle) const {
+  return FindRecord(handle.id) != nullptr;
+}
 
 size_t TaskScheduler::Count() const {
   return static_cast<size_t>(

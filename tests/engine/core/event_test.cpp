@@ -12,7 +12,9 @@ class Listener : public engine::Component {
   int id = 0;
   void OnValue(int v) { out->push_back(id * 100 + v); }
 };
-BH_REFLECT(Listener) { return engine::TypeBuilder<Listener>("Listener").Build(); }
+BH_REFLECT(Listener) {
+  return engine::TypeBuilder<Listener>("Listener").Build();
+}
 
 class EventTest : public testkit::WorldTest {
  protected:

@@ -68,7 +68,9 @@ class Spawner : public engine::Component {
     Journal().push_back("spawned");
   }
 };
-BH_REFLECT(Spawner) { return engine::TypeBuilder<Spawner>("Spawner").Build(); }
+BH_REFLECT(Spawner) {
+  return engine::TypeBuilder<Spawner>("Spawner").Build();
+}
 
 TEST_F(LifecycleTest, ObjectMadeMidFrameStartsNextFrame) {
   world().time().fixedDeltaTime = 1.0f;  // no fixed steps in these frames
@@ -106,9 +108,9 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrame) {
   EXPECT_FALSE(parentRef);
   EXPECT_FALSE(childRef);
   // The frame runs to its end first.
-  EXPECT_EQ(Journal(), (Lines{"p.FixedUpdate", "c.FixedUpdate", "p.Update", "c.Update",
-                              "p.LateUpdate", "c.LateUpdate", "p.OnDisable", "c.OnDisable",
-                              "p.OnDestroy", "c.OnDestroy"}));
+  EXPECT_EQ(Journal(),
+            (Lines{"p.FixedUpdate", "c.FixedUpdate", "p.Update", "c.Update", "p.LateUpdate",
+                   "c.LateUpdate", "p.OnDisable", "c.OnDisable", "p.OnDestroy", "c.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, OnDestroyOnlyAfterAwake) {
@@ -126,7 +128,9 @@ class Killer : public engine::Component {
     if (victim) world().DestroyImmediate(victim.Get());
   }
 };
-BH_REFLECT(Killer) { return engine::TypeBuilder<Killer>("Killer").Build(); }
+BH_REFLECT(Killer) {
+  return engine::TypeBuilder<Killer>("Killer").Build();
+}
 
 TEST_F(LifecycleTest, DestroyImmediateDuringUpdateSkipsTheVictim) {
   GameObject* a = Make("a");

@@ -7,5 +7,7 @@ BH_REFLECT(Probe) {
       .Operation("Ping", &Probe::Ping)
       .Build();
 }
-BH_REFLECT(EarlyProbe) { return engine::TypeBuilder<EarlyProbe>("EarlyProbe").Order(-100).Build(); }
+BH_REFLECT(EarlyProbe) {
+  return engine::TypeBuilder<EarlyProbe>("EarlyProbe").Order(-100).Build();
+}
 }  // namespace testkit

@@ -77,7 +77,8 @@ TEST(MathRules, LookRotationAndRotateTowards) {
 TEST(RandomRules, RangesAndSeeding) {
   Rng rng(7);
   std::set<int> ints;
-  for (int i = 0; i < 2000; ++i) ints.insert(rng.Range(-1, 1));
+  for (int i = 0; i < 2000; ++i)
+    ints.insert(rng.Range(-1, 1));
   EXPECT_EQ(ints, (std::set<int>{-1, 0}));  // upper bound excluded
   EXPECT_EQ(rng.Range(5, 5), 5);
   for (int i = 0; i < 1000; ++i) {
@@ -88,7 +89,8 @@ TEST(RandomRules, RangesAndSeeding) {
   EXPECT_EQ(Rng::UnitFromBits(0u), 0.0f);  // both ends are reachable
   EXPECT_EQ(Rng::UnitFromBits(0xffffffffu), 1.0f);
   Rng a(42), b(42);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(a.NextU32(), b.NextU32());
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(a.NextU32(), b.NextU32());
   Quaternion q = a.Rotation();
   EXPECT_NEAR(glm::length(q), 1.0f, 1e-5f);
 }

@@ -55,7 +55,9 @@ class Runner : public engine::Component {
     marks.push_back("never");
   }
 };
-BH_REFLECT(Runner) { return engine::TypeBuilder<Runner>("Runner").Build(); }
+BH_REFLECT(Runner) {
+  return engine::TypeBuilder<Runner>("Runner").Build();
+}
 
 class TaskTest : public testkit::WorldTest {
  protected:
@@ -66,7 +68,9 @@ class TaskTest : public testkit::WorldTest {
     Step(0.1f);
     marks.clear();
   }
-  int Count(const std::string& m) { return static_cast<int>(std::count(marks.begin(), marks.end(), m)); }
+  int Count(const std::string& m) {
+    return static_cast<int>(std::count(marks.begin(), marks.end(), m));
+  }
   Runner* runner;
 };
 
@@ -95,8 +99,9 @@ TEST_P(TaskSecondsTest, ResumesOnceScaledTimeHasPassed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, TaskSecondsTest,
-                         ::testing::Values(SecondsCase{0.5f, 0.125f, 4}, SecondsCase{0.5f, 0.02f, 25},
-                                           SecondsCase{0.0f, 0.1f, 1}, SecondsCase{-1.0f, 0.1f, 1},
+                         ::testing::Values(SecondsCase{0.5f, 0.125f, 4},
+                                           SecondsCase{0.5f, 0.02f, 25}, SecondsCase{0.0f, 0.1f, 1},
+                                           SecondsCase{-1.0f, 0.1f, 1},
                                            SecondsCase{0.6f, 0.25f, 3}));
 
 TEST_F(TaskTest, ScaledTimeSlowsSecondsWaits) {
@@ -125,8 +130,8 @@ TEST_F(TaskTest, NestedTaskRunsToItsEndBeforeTheOuterContinues) {
   runner->StartTask(runner->Outer());
   EXPECT_EQ(marks, (std::vector<std::string>{"outer-begin", "inner-begin"}));
   Step(0.1f);
-  EXPECT_EQ(marks, (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end",
-                                             "outer-end", "late"}));
+  EXPECT_EQ(marks, (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end", "outer-end",
+                                             "late"}));
   EXPECT_EQ(world().tasks().Count(), 0u);
 }
 

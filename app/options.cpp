@@ -1,0 +1,84 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace {
+
+bool ToInt(const std::string& s, long long& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N]\n"
+         "                 [--save FILE] [--screenshot FILE] [--scene NAME] [--size WxH]\n"
+         "       brickhaul validate [--assets DIR]\n"
+         "       brickhaul drive [--input FILE] [--frames N]\n";
+}
+
+std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  AppOptions o;
+  size_t i = 0;
+  if (i < args.size() && !args[i].starts_with("--")) o.command = args[i++];
+  if (o.command != "play" && o.command != "validate" && o.command != "drive") {
+    error = "unknown command '" + o.command + "'";
+    return std::nullopt;
+  }
+  auto value = [&](const std::string& flag) -> const std::string* {
+    if (i + 1 >= args.size()) {
+      error = flag + " needs a value";
+      return nullptr;
+    }
+    return &args[++i];
+  };
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    long long n = 0;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames") {
+      const std::string* v = value(a);
+      if (!v) return std::nullopt;
+      if (!ToInt(*v, n) || n < 0) {
+        error = "--frames needs a whole number of frames, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.frames = static_cast<int>(n);
+    } else if (a == "--seed") {
+      const std::string* v = value(a);
+      if (!v) return std::nullopt;
+      if (!ToInt(*v, n) || n < 0) {
+        error = "--seed needs a non-negative whole number, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.seed = static_cast<uint64_t>(n);
+    } else if (a == "--size") {
+      const std::string* v = value(a);
+      if (!v) return std::nullopt;
+      size_t x = v->find('x');
+      long long w = 0, h = 0;
+      if (x == std::string::npos || !ToInt(v->substr(0, x), w) || !ToInt(v->substr(x + 1), h) ||
+          w < 64 || h < 64 || w > 8192 || h > 8192) {
+        error = "--size needs WIDTHxHEIGHT, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
+    } else if (a == "--input" || a == "--save" || a == "--screenshot" || a == "--scene" ||
+               a == "--assets") {
+      const std::string* v = value(a);
+      if (!v) return std::nullopt;
+      if (a == "--input") o.inputFile = *v;
+      if (a == "--save") o.savePath = *v;
+      if (a == "--screenshot") o.screenshot = *v;
+      if (a == "--scene") o.scene = *v;
+      if (a == "--assets") o.assetRoot = *v;
+    } else {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  return o;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Command line of the game.
+//   brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N] [--save FILE]
+//             [--screenshot FILE] [--scene NAME]
+//   brickhaul validate [--assets DIR]
+//   brickhaul drive --input FILE [--frames N]      (the driving fixture, prints the path)
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct AppOptions {
+  std::string command = "play";
+  bool headless = false;
+  int frames = -1;  // -1: until the window closes (headless: a default run length)
+  std::string inputFile;
+  std::optional<uint64_t> seed;
+  std::string savePath;
+  std::string screenshot;
+  std::string scene;
+  std::string assetRoot;
+  int width = 1280, height = 720;
+};
+
+/// Parses argv; on a bad command line returns nullopt and fills `error`.
+std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::string UsageText();
