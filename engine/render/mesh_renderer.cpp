@@ -8,9 +8,24 @@ BH_REFLECT(MeshRenderer) {
   return TypeBuilder<MeshRenderer>("MeshRenderer")
       .Field<&MeshRenderer::mesh>("mesh")
       .Field<&MeshRenderer::color>("color")
-      .Field<&MeshRenderer::material>("material")
+      .Field<&MeshRenderer::sharedMaterial>("sharedMaterial")
       .Field<&MeshRenderer::castShadows>("castShadows")
       .Build();
+}
+
+Material* MeshRenderer::material() {
+  if (!instance_) {
+    instance_ = std::make_unique<Material>();
+    if (const Material* shared = sharedMaterial.Get()) {
+      Material::StaticType().CopyFields(*shared, *instance_);
+      instance_->SetName(shared->Name() + " (Instance)");
+    }
+  }
+  return instance_.get();
+}
+
+const Material* MeshRenderer::drawnMaterial() const {
+  return instance_ ? instance_.get() : sharedMaterial.Get();
 }
 
 Bounds MeshRenderer::localBounds() const {
@@ -18,6 +33,8 @@ Bounds MeshRenderer::localBounds() const {
   return {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
 }
 
-Bounds MeshRenderer::bounds() const { return localBounds().Transformed(transform().localToWorldMatrix()); }
+Bounds MeshRenderer::bounds() const {
+  return localBounds().Transformed(transform().localToWorldMatrix());
+}
 
 }  // namespace engine
