@@ -29,7 +29,8 @@ Vector3 WorldToViewport(const Vector3& point, const Matrix4& view, const Matrix4
   return {ndc.x * 0.5f + 0.5f, ndc.y * 0.5f + 0.5f, viewPos.z};
 }
 
-Ray ViewportPointToRay(const Vector2& viewport, const Matrix4& view, const Matrix4& projection) {
+CameraRay ViewportPointToRay(const Vector2& viewport, const Matrix4& view,
+                             const Matrix4& projection) {
   const Matrix4 inverse = glm::inverse(projection * view);
   const Vector2 ndc = viewport * 2.0f - 1.0f;
   Vector4 nearPoint = inverse * Vector4(ndc, -1.0f, 1.0f);

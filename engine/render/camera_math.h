@@ -20,13 +20,14 @@ Matrix4 MakeOrthographic(float halfHeight, float aspect, float nearClip, float f
 /// screen), z = distance ahead of the camera along its view direction (negative: behind).
 Vector3 WorldToViewport(const Vector3& point, const Matrix4& view, const Matrix4& projection);
 
-struct Ray {
+struct CameraRay {
   Vector3 origin;
   /// Unit length.
   Vector3 direction;
 };
 
 /// Ray from the near plane through a viewport point (x, y in 0..1 from the bottom-left).
-Ray ViewportPointToRay(const Vector2& viewport, const Matrix4& view, const Matrix4& projection);
+CameraRay ViewportPointToRay(const Vector2& viewport, const Matrix4& view,
+                             const Matrix4& projection);
 
 }  // namespace engine

@@ -36,6 +36,19 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
   return !out.empty();
 }
 
+// stb_truetype trusts its input; reject anything that is not a plain font file whose table
+// directory fits before handing it over.
+bool LooksLikeFont(const std::vector<unsigned char>& data) {
+  if (data.size() < 12) return false;
+  const uint32_t tag =
+      (uint32_t{data[0]} << 24) | (uint32_t{data[1]} << 16) | (uint32_t{data[2]} << 8) | data[3];
+  if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */) {
+    return false;
+  }
+  const size_t tables = (size_t{data[4]} << 8) | data[5];
+  return data.size() >= 12 + 16 * tables;
+}
+
 }  // namespace
 
 uint32_t DecodeUtf8(std::string_view text, size_t& pos) {
@@ -89,7 +102,8 @@ std::unique_ptr<Font> Font::Load(const std::string& path, const FontOptions& opt
     return nullptr;
   }
   stbtt_fontinfo info;
-  if (stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)) == 0) {
+  if (!LooksLikeFont(data) ||
+      stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)) == 0) {
     log::Error("render: '{0}' is not a TrueType font", path);
     return nullptr;
   }
@@ -105,8 +119,10 @@ std::unique_ptr<Font> Font::Load(const std::string& path, const FontOptions& opt
   font->lineHeight_ = (ascent - descent + lineGap) * perSize;
 
   std::vector<uint32_t> wanted;
-  for (uint32_t c = 32; c < 127; ++c) wanted.push_back(c);
-  for (uint32_t c = 160; c < 256; ++c) wanted.push_back(c);
+  for (uint32_t c = 32; c < 127; ++c)
+    wanted.push_back(c);
+  for (uint32_t c = 160; c < 256; ++c)
+    wanted.push_back(c);
   wanted.insert(wanted.end(), kExtraCodepoints.begin(), kExtraCodepoints.end());
 
   // Bake every distance field, then shelf-pack them into one atlas.

@@ -1,17 +1,22 @@
 #pragma once
 // RAII owners for OpenGL object names. Every owner must be created while a GraphicsContext is
-// current. Owners that outlive the context are dropped without a GL call (the context took
-// their objects with it), so a late destruction order never calls into a dead context.
+// current. Owners that outlive their context are dropped without a GL call (the context took
+// their objects with it), so a late destruction never calls into a dead context nor deletes a
+// same-numbered object of a newer one.
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace engine {
 
 namespace gl {
 
-/// True while a GraphicsContext exists and is current on this thread.
-bool ContextAlive();
+/// Identifies the live GraphicsContext: a new number for each context, 0 while none exists.
+uint32_t ContextGeneration();
+inline bool ContextAlive() {
+  return ContextGeneration() != 0;
+}
 
 struct BufferKind {
   static GLuint Create() {
@@ -63,14 +68,16 @@ template <class Kind>
 class Object {
  public:
   Object() = default;
-  /// Takes ownership of an existing name.
-  explicit Object(GLuint id) : id_(id) {}
+  /// Takes ownership of an existing name of the current context.
+  explicit Object(GLuint id) : id_(id), generation_(ContextGeneration()) {}
   ~Object() { Reset(); }
-  Object(Object&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+  Object(Object&& other) noexcept
+      : id_(std::exchange(other.id_, 0)), generation_(other.generation_) {}
   Object& operator=(Object&& other) noexcept {
     if (this != &other) {
       Reset();
       id_ = std::exchange(other.id_, 0);
+      generation_ = other.generation_;
     }
     return *this;
   }
@@ -83,12 +90,13 @@ class Object {
   GLuint Id() const { return id_; }
   explicit operator bool() const { return id_ != 0; }
   void Reset() {
-    if (id_ != 0 && ContextAlive()) Kind::Delete(id_);
+    if (id_ != 0 && generation_ == ContextGeneration()) Kind::Delete(id_);
     id_ = 0;
   }
 
  private:
   GLuint id_ = 0;
+  uint32_t generation_ = 0;
 };
 
 using Buffer = Object<BufferKind>;

@@ -15,7 +15,9 @@ struct Vertex {
   uint8_t color[4];
 };
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(math::Clamp01(v) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(math::Clamp01(v) * 255.0f + 0.5f);
+}
 
 }  // namespace
 

@@ -23,7 +23,9 @@ namespace engine {
 
 namespace {
 
-bool g_contextAlive = false;
+// Generation of the live context (0: none) and the last one handed out.
+uint32_t g_generation = 0;
+uint32_t g_lastGeneration = 0;
 bool g_contextExists = false;
 
 bool IsWindowingDriver(const char* name) {
@@ -46,7 +48,9 @@ int PinDriver(dl_phdr_info* info, size_t, void*) {
   }
   return 0;
 }
-void PinGlDriver() { dl_iterate_phdr(PinDriver, nullptr); }
+void PinGlDriver() {
+  dl_iterate_phdr(PinDriver, nullptr);
+}
 #else
 void PinGlDriver() {}
 #endif
@@ -77,7 +81,9 @@ bool StartVideo(ContextMode mode) {
 }  // namespace
 
 namespace gl {
-bool ContextAlive() { return g_contextAlive; }
+uint32_t ContextGeneration() {
+  return g_generation;
+}
 }  // namespace gl
 
 bool GraphicsContext::HasDisplay() {
@@ -151,11 +157,11 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const ContextOptions& o
     return nullptr;
   }
   if (epoxy_gl_version() < 33) {
-    log::Error("render: OpenGL 3.3 is needed, the driver offers {0}.{1}",
-               epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+    log::Error("render: OpenGL 3.3 is needed, the driver offers {0}.{1}", epoxy_gl_version() / 10,
+               epoxy_gl_version() % 10);
     return nullptr;
   }
-  g_contextAlive = true;
+  g_generation = ++g_lastGeneration;
   PinGlDriver();
 
   if (offscreen) {
@@ -173,12 +179,10 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const ContextOptions& o
 }
 
 GraphicsContext::~GraphicsContext() {
-  if (g_contextAlive) {
-    framebuffer_.Reset();
-    colorBuffer_.Reset();
-    depthBuffer_.Reset();
-  }
-  g_contextAlive = false;
+  framebuffer_.Reset();
+  colorBuffer_.Reset();
+  depthBuffer_.Reset();
+  g_generation = 0;
   if (context_ != nullptr) {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
@@ -265,6 +269,8 @@ Image GraphicsContext::ReadPixels() {
   return image;
 }
 
-bool GraphicsContext::SavePng(const std::string& path) { return engine::SavePng(ReadPixels(), path); }
+bool GraphicsContext::SavePng(const std::string& path) {
+  return engine::SavePng(ReadPixels(), path);
+}
 
 }  // namespace engine

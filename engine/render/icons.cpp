@@ -63,7 +63,8 @@ Shape Above(float h) {
 
 class Canvas {
  public:
-  explicit Canvas(int size) : size_(size), pixels_(static_cast<size_t>(size) * size) {}
+  explicit Canvas(int size)
+      : size_(size), pixels_(static_cast<size_t>(size) * size, Color{0, 0, 0, 0}) {}
 
   void Fill(const Shape& shape, const Color& color) {
     const float px = 1.0f / size_;
@@ -113,7 +114,8 @@ constexpr float kOutline = 0.035f;
 void DrawBrick(Canvas& c) {
   const Color fill{0.80f, 0.38f, 0.25f}, light{0.91f, 0.53f, 0.38f}, dark{0.45f, 0.18f, 0.12f};
   const Vector2 half{0.19f, 0.12f};
-  for (const Vector2 centre : {Vector2{0.29f, 0.34f}, Vector2{0.71f, 0.34f}, Vector2{0.5f, 0.62f}}) {
+  for (const Vector2 centre :
+       {Vector2{0.29f, 0.34f}, Vector2{0.71f, 0.34f}, Vector2{0.5f, 0.62f}}) {
     const Shape brick = RoundBox(centre, half, 0.04f);
     c.Outlined(brick, fill, dark, kOutline);
     c.Fill(Intersect(brick, Above(centre.y + half.y - 0.07f)), light);

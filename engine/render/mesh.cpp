@@ -8,33 +8,6 @@
 
 namespace engine {
 
-void Bounds::Encapsulate(const Vector3& p) {
-  min = glm::min(min, p);
-  max = glm::max(max, p);
-}
-
-void Bounds::Encapsulate(const Bounds& b) {
-  if (b.Empty()) return;
-  Encapsulate(b.min);
-  Encapsulate(b.max);
-}
-
-bool Bounds::Contains(const Vector3& p) const {
-  return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y &&
-         p.z <= max.z;
-}
-
-Bounds TransformBounds(const Bounds& local, const Matrix4& transform) {
-  Bounds out;
-  if (local.Empty()) return out;
-  for (int i = 0; i < 8; ++i) {
-    Vector3 corner{(i & 1) ? local.max.x : local.min.x, (i & 2) ? local.max.y : local.min.y,
-                   (i & 4) ? local.max.z : local.min.z};
-    out.Encapsulate(Vector3(transform * Vector4(corner, 1.0f)));
-  }
-  return out;
-}
-
 bool MeshData::Valid() const {
   const size_t n = positions.size();
   if (normals.size() != n || uvs.size() != n || colors.size() != n) return false;
@@ -43,9 +16,13 @@ bool MeshData::Valid() const {
 }
 
 Bounds ComputeBounds(const MeshData& mesh) {
-  Bounds b;
-  for (const Vector3& p : mesh.positions) b.Encapsulate(p);
-  return b;
+  if (mesh.positions.empty()) return {};
+  Vector3 lo = mesh.positions.front(), hi = lo;
+  for (const Vector3& p : mesh.positions) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  return Bounds::FromMinMax(lo, hi);
 }
 
 void AppendMesh(MeshData& into, const MeshData& part, const Matrix4& transform, Color tint) {
@@ -118,7 +95,8 @@ class FlatBuilder {
     const bool flip = glm::dot(n, outward) < 0.0f;
     if (flip) n = -n;
     const auto base = Push(centre, n, uvOf(centre));
-    for (const Vector3& p : ring) Push(p, n, uvOf(p));
+    for (const Vector3& p : ring)
+      Push(p, n, uvOf(p));
     const auto count = static_cast<uint32_t>(ring.size());
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t j = (i + 1) % count;
@@ -139,13 +117,16 @@ class FlatBuilder {
     return static_cast<uint32_t>(mesh_.positions.size() - 1);
   }
   void Indices(uint32_t base, std::initializer_list<uint32_t> offsets) {
-    for (uint32_t o : offsets) mesh_.indices.push_back(base + o);
+    for (uint32_t o : offsets)
+      mesh_.indices.push_back(base + o);
   }
 
   MeshData mesh_;
 };
 
-Vector2 CapUv(const Vector3& p) { return {p.x + 0.5f, p.z + 0.5f}; }
+Vector2 CapUv(const Vector3& p) {
+  return {p.x + 0.5f, p.z + 0.5f};
+}
 
 Vector3 OnCircle(float angle, float y) {
   return {0.5f * std::sin(angle), y, 0.5f * std::cos(angle)};

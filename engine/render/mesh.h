@@ -7,26 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/math/bounds.h"
 #include "engine/math/math.h"
 
 namespace engine {
-
-/// Axis-aligned bounding box. An empty box has min > max.
-struct Bounds {
-  Vector3 min{1e30f, 1e30f, 1e30f};
-  Vector3 max{-1e30f, -1e30f, -1e30f};
-
-  bool Empty() const { return min.x > max.x; }
-  Vector3 Center() const { return (min + max) * 0.5f; }
-  Vector3 Size() const { return max - min; }
-  Vector3 Extents() const { return (max - min) * 0.5f; }
-  void Encapsulate(const Vector3& p);
-  void Encapsulate(const Bounds& b);
-  bool Contains(const Vector3& p) const;
-};
-
-/// The box around `local` after `transform` (all eight corners transformed).
-Bounds TransformBounds(const Bounds& local, const Matrix4& transform);
 
 /// Triangle list. positions, normals, uvs and colors have one entry per vertex; indices are
 /// three per triangle. Colours multiply the material colour (white leaves it).
@@ -43,6 +27,8 @@ struct MeshData {
   bool Valid() const;
 };
 
+/// Box around every position (a zero box at the origin for an empty mesh). Move it with
+/// Bounds::Transformed.
 Bounds ComputeBounds(const MeshData& mesh);
 
 /// Appends `part` to `into`, moved by `transform` (normals by its inverse transpose) and with

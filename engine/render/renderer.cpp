@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <utility>
 
 #include "engine/log/log.h"
 #include "engine/render/gpu_mesh.h"
@@ -19,7 +20,25 @@ namespace {
 constexpr GLint kTextureUnit = 0;
 constexpr GLint kShadowUnit = 1;
 
-void SetColor3(GLint location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
+void SetColor3(GLint location, const Color& c) {
+  glUniform3f(location, c.r, c.g, c.b);
+}
+
+// Clip planes of a view-projection matrix (GL clip space, −w..w on every axis).
+std::array<Vector4, 6> PlanesOf(const Matrix4& m) {
+  const Matrix4 t = glm::transpose(m);  // rows of m
+  return {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+}
+
+// False when the box lies wholly outside one of the planes.
+bool Overlaps(const std::array<Vector4, 6>& planes, const Bounds& b) {
+  const Vector3 lo = b.min(), hi = b.max();
+  for (const Vector4& p : planes) {
+    const Vector3 farthest{p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z};
+    if (p.x * farthest.x + p.y * farthest.y + p.z * farthest.z + p.w < 0.0f) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -44,13 +63,13 @@ bool Renderer::Init(const RendererOptions& options) {
 
   const GLuint m = meshProgram_.Id();
   auto at = [m](const char* name) { return glGetUniformLocation(m, name); };
-  mesh_ = {at("uModel"),          at("uNormalMatrix"),   at("uViewProj"),
-           at("uLightViewProj"),  at("uUvTransform"),    at("uNormalBias"),
-           at("uColor"),          at("uTexture"),        at("uShadowMap"),
-           at("uShadowTexel"),    at("uUnlit"),          at("uReceiveShadows"),
-           at("uShadowsOn"),      at("uToLight"),        at("uLightColor"),
-           at("uAmbientSky"),     at("uAmbientGround"),  at("uShadowStrength"),
-           at("uCameraPos"),      at("uFogColor"),       at("uFog")};
+  mesh_ = {at("uModel"),         at("uNormalMatrix"),  at("uViewProj"),
+           at("uLightViewProj"), at("uUvTransform"),   at("uNormalBias"),
+           at("uColor"),         at("uTexture"),       at("uShadowMap"),
+           at("uShadowTexel"),   at("uUnlit"),         at("uReceiveShadows"),
+           at("uShadowsOn"),     at("uToLight"),       at("uLightColor"),
+           at("uAmbientSky"),    at("uAmbientGround"), at("uShadowStrength"),
+           at("uCameraPos"),     at("uFogColor"),      at("uFog")};
   depthModel_ = glGetUniformLocation(depthProgram_.Id(), "uModel");
   depthLightViewProj_ = glGetUniformLocation(depthProgram_.Id(), "uLightViewProj");
   skyTop_ = glGetUniformLocation(skyProgram_.Id(), "uSkyTop");
@@ -90,8 +109,8 @@ bool Renderer::Init(const RendererOptions& options) {
 
   const Image white(1, 1, {255, 255, 255, 255});
   white_ = Texture::FromImage(white, {TextureFilter::Nearest, TextureWrap::Repeat, false});
-  particle_ = Texture::FromImage(MakeSoftDiscImage(64), {TextureFilter::Linear,
-                                                         TextureWrap::Clamp, true});
+  particle_ =
+      Texture::FromImage(MakeSoftDiscImage(64), {TextureFilter::Linear, TextureWrap::Clamp, true});
   emptyVao_ = gl::VertexArray::Create();
   world_.Init();
   overlay_.Init();
@@ -110,6 +129,9 @@ void Renderer::BeginFrame(const FrameSettings& settings) {
   cameraRight_ = glm::normalize(Vector3(cameraToWorld[0]));
   cameraUp_ = glm::normalize(Vector3(cameraToWorld[1]));
   ComputeLightMatrix();
+  viewPlanes_ = PlanesOf(viewProj_);
+  shadowPlanes_ = PlanesOf(lightViewProj_);
+  culled_ = 0;
   inFrame_ = true;
 }
 
@@ -130,13 +152,18 @@ void Renderer::ComputeLightMatrix() {
   lightViewProj_ = proj * view;
 }
 
-void Renderer::DrawMesh(const GpuMesh& mesh, const Matrix4& model,
-                        const MaterialParams& material) {
+void Renderer::DrawMesh(const GpuMesh& mesh, const Matrix4& model, const MaterialParams& material) {
   assert(inFrame_ && "DrawMesh outside BeginFrame/EndFrame");
   if (!inFrame_ || !mesh) return;
-  const Vector3 centre = Vector3(model * Vector4(mesh.LocalBounds().Center(), 1.0f));
+  const Bounds world = mesh.LocalBounds().Transformed(model);
+  const bool visible = Overlaps(viewPlanes_, world);
+  const bool caster = material.castShadows && frame_.shadowsEnabled &&
+                      frame_.shadowStrength > 0.0f && Overlaps(shadowPlanes_, world);
+  if (!visible) ++culled_;
+  if (!visible && !caster) return;
   const Vector3 forward = glm::cross(cameraRight_, cameraUp_);
-  meshes_.push_back({&mesh, model, material, glm::dot(centre - cameraPosition_, forward)});
+  const float depth = glm::dot(world.center - cameraPosition_, forward);
+  meshes_.push_back({&mesh, model, material, depth, visible, caster});
 }
 
 void Renderer::EndFrame() {
@@ -144,17 +171,18 @@ void Renderer::EndFrame() {
   if (!inFrame_) return;
   inFrame_ = false;
   stats_ = {};
+  stats_.culled = std::exchange(culled_, 0);
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
 
   opaqueOrder_.clear();
   blendedOrder_.clear();
   for (uint32_t i = 0; i < meshes_.size(); ++i) {
+    if (!meshes_[i].visible) continue;
     (meshes_[i].material.color.a < 0.999f ? blendedOrder_ : opaqueOrder_).push_back(i);
   }
-  std::sort(blendedOrder_.begin(), blendedOrder_.end(), [this](uint32_t a, uint32_t b) {
-    return meshes_[a].viewDepth > meshes_[b].viewDepth;
-  });
+  std::sort(blendedOrder_.begin(), blendedOrder_.end(),
+            [this](uint32_t a, uint32_t b) { return meshes_[a].viewDepth > meshes_[b].viewDepth; });
 
   const bool shadows = frame_.shadowsEnabled && frame_.shadowStrength > 0.0f;
   if (shadows) DrawShadowPass();
@@ -205,9 +233,8 @@ void Renderer::EndFrame() {
 
   glDisable(GL_CULL_FACE);
   DrawSprites(world_, viewProj_, true);
-  const Matrix4 overlayProj =
-      glm::ortho(0.0f, static_cast<float>(frame_.viewportWidth), 0.0f,
-                 static_cast<float>(frame_.viewportHeight), -1.0f, 1.0f);
+  const Matrix4 overlayProj = glm::ortho(0.0f, static_cast<float>(frame_.viewportWidth), 0.0f,
+                                         static_cast<float>(frame_.viewportHeight), -1.0f, 1.0f);
   DrawSprites(overlay_, overlayProj, false);
 
   glDepthMask(GL_TRUE);
@@ -244,7 +271,7 @@ void Renderer::DrawShadowPass() {
   glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
   GLuint boundVao = 0;
   for (const MeshItem& item : meshes_) {
-    if (!item.material.castShadows) continue;
+    if (!item.caster) continue;
     glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(item.model));
     if (item.mesh->VertexArray() != boundVao) {
       boundVao = item.mesh->VertexArray();

@@ -11,6 +11,7 @@
 //
 // Everything passed by pointer or reference (meshes, textures, fonts) is not owned and must
 // stay alive until EndFrame returns. Use on the thread that owns the GraphicsContext.
+#include <array>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -36,10 +37,10 @@ struct FrameSettings {
 
   /// Direction the light travels (from the sun into the scene); normalised by the renderer.
   Vector3 lightDirection{0.35f, -0.8f, 0.5f};
-  Color lightColor{1.0f, 0.96f, 0.88f};
+  Color lightColor{0.72f, 0.69f, 0.62f};
   /// Hemisphere ambient: upward faces get `ambientSky`, downward faces `ambientGround`.
-  Color ambientSky{0.58f, 0.62f, 0.70f};
-  Color ambientGround{0.42f, 0.40f, 0.38f};
+  Color ambientSky{0.52f, 0.56f, 0.64f};
+  Color ambientGround{0.38f, 0.36f, 0.35f};
 
   /// Background gradient from the viewport's bottom edge to its top edge.
   Color skyTop{0.47f, 0.71f, 0.93f};
@@ -138,7 +139,10 @@ struct RendererOptions {
 
 /// What the last EndFrame drew.
 struct FrameStats {
+  /// Meshes drawn in the main pass; meshes outside the view (and, for shadow casters, outside
+  /// the shadow box) are skipped and counted in `culled`.
   int meshes = 0;
+  int culled = 0;
   int shadowCasters = 0;
   int triangles = 0;
   int spriteQuads = 0;
@@ -159,7 +163,8 @@ class Renderer {
   /// Draws everything queued since BeginFrame into the bound framebuffer.
   void EndFrame();
 
-  /// Queues a mesh with a model (local → world) matrix.
+  /// Queues a mesh with a model (local → world) matrix. Meshes whose bounds lie outside the
+  /// view are not drawn (they may still cast shadows into it).
   void DrawMesh(const GpuMesh& mesh, const Matrix4& model, const MaterialParams& material);
   /// Camera-facing particles, blended, unlit; a null texture uses a soft round dot.
   void DrawBillboards(std::span<const Billboard> particles, const Texture* texture = nullptr);
@@ -189,10 +194,10 @@ class Renderer {
   void DrawImage3D(const Matrix4& model, const Rect& rect, Color color, const Texture* texture,
                    const ImageFill& fill);
   void DrawRoundedRect3D(const Matrix4& model, const Rect& rect, const RoundedRectStyle& style);
-  void DrawText3D(const Matrix4& model, const Font& font, std::string_view text,
-                  Vector2 baseline, const TextStyle& style);
-  void DrawText3D(const Matrix4& model, const Font& font, std::string_view text,
-                  const Rect& rect, const TextStyle& style);
+  void DrawText3D(const Matrix4& model, const Font& font, std::string_view text, Vector2 baseline,
+                  const TextStyle& style);
+  void DrawText3D(const Matrix4& model, const Font& font, std::string_view text, const Rect& rect,
+                  const TextStyle& style);
 
   const FrameStats& Stats() const { return stats_; }
   /// 1 × 1 white texture, for callers that need "no texture" as a real one.
@@ -204,11 +209,15 @@ class Renderer {
     Matrix4 model;
     MaterialParams material;
     float viewDepth;  // for sorting blended meshes
+    bool visible;     // inside the view frustum
+    bool caster;      // casts shadows and lies inside the shadow box
   };
+  /// Six clip planes (a, b, c, d; inside when a·x + b·y + c·z + d ≥ 0).
+  using Planes = std::array<Vector4, 6>;
   struct MeshUniforms {
     GLint model, normalMatrix, viewProj, lightViewProj, uvTransform, normalBias, color, texture,
-        shadowMap, shadowTexel, unlit, receiveShadows, shadowsOn, toLight, lightColor,
-        ambientSky, ambientGround, shadowStrength, cameraPos, fogColor, fog;
+        shadowMap, shadowTexel, unlit, receiveShadows, shadowsOn, toLight, lightColor, ambientSky,
+        ambientGround, shadowStrength, cameraPos, fogColor, fog;
   };
 
   Renderer() = default;
@@ -221,15 +230,15 @@ class Renderer {
 
   // Shape emitters shared by the overlay and world-space UI; `model` null means overlay.
   SpriteBatch& BatchFor(const Matrix4* model) { return model ? world_ : overlay_; }
-  void EmitQuad(const Matrix4* model, GLuint texture, const Rect& rect, const Rect& uv,
-                Color color, Color color2, const Vector4& params, float mode, const Rect& local);
+  void EmitQuad(const Matrix4* model, GLuint texture, const Rect& rect, const Rect& uv, Color color,
+                Color color2, const Vector4& params, float mode, const Rect& local);
   void EmitRect(const Matrix4* model, const Rect& rect, Color color, const Texture* texture,
                 const Rect& uv);
   void EmitImage(const Matrix4* model, const Rect& rect, Color color, const Texture* texture,
                  const ImageFill& fill);
   void EmitRounded(const Matrix4* model, const Rect& rect, const RoundedRectStyle& style);
-  void EmitText(const Matrix4* model, const Font& font, std::string_view text,
-                Vector2 baseline, const TextStyle& style);
+  void EmitText(const Matrix4* model, const Font& font, std::string_view text, Vector2 baseline,
+                const TextStyle& style);
   void EmitTextInRect(const Matrix4* model, const Font& font, std::string_view text,
                       const Rect& rect, const TextStyle& style);
   GLuint TextureId(const Texture* texture) const { return texture ? texture->Id() : white_.Id(); }
@@ -238,10 +247,13 @@ class Renderer {
   FrameSettings frame_;
   Matrix4 viewProj_{1.0f};
   Matrix4 lightViewProj_{1.0f};
+  Planes viewPlanes_{};
+  Planes shadowPlanes_{};
   Vector3 cameraPosition_{0, 0, 0};
   Vector3 cameraRight_{1, 0, 0};
   Vector3 cameraUp_{0, 1, 0};
   FrameStats stats_;
+  int culled_ = 0;
 
   std::vector<MeshItem> meshes_;
   std::vector<uint32_t> opaqueOrder_;

@@ -12,7 +12,9 @@ namespace engine {
 
 namespace {
 
-Vector4 ToVector4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+Vector4 ToVector4(const Color& c) {
+  return {c.r, c.g, c.b, c.a};
+}
 
 // Start angle (radians from +x, anticlockwise) of a radial fill.
 float RadialStart(FillOrigin origin) {
@@ -55,11 +57,11 @@ void Renderer::EmitQuad(const Matrix4* model, GLuint texture, const Rect& r, con
   }
 }
 
-void Renderer::EmitRect(const Matrix4* model, const Rect& rect, Color color,
-                        const Texture* texture, const Rect& uv) {
+void Renderer::EmitRect(const Matrix4* model, const Rect& rect, Color color, const Texture* texture,
+                        const Rect& uv) {
   if (rect.width <= 0.0f || rect.height <= 0.0f || color.a <= 0.0f) return;
-  EmitQuad(model, TextureId(texture), rect, uv, color, color, Vector4(0.0f),
-           shaders::kSpritePlain, Rect{});
+  EmitQuad(model, TextureId(texture), rect, uv, color, color, Vector4(0.0f), shaders::kSpritePlain,
+           Rect{});
 }
 
 void Renderer::EmitImage(const Matrix4* model, const Rect& rect, Color color,
@@ -276,9 +278,8 @@ void Renderer::DrawLine(std::span<const Vector3> points, const LineStyle& style)
     lineSides_[i] = side * (0.5f * style.width);
   }
   const float total = lineDistances_[n - 1];
-  const float uScale = style.textureMode == LineTextureMode::Stretch
-                           ? (total > 1e-8f ? 1.0f / total : 0.0f)
-                           : 1.0f;
+  const float uScale =
+      style.textureMode == LineTextureMode::Stretch ? (total > 1e-8f ? 1.0f / total : 0.0f) : 1.0f;
   const GLuint id = TextureId(style.texture);
   const Vector4 c = ToVector4(style.color);
   for (size_t i = 0; i + 1 < n; ++i) {

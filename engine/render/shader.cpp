@@ -21,7 +21,8 @@ std::string InfoLog(GLuint id, bool program) {
   } else {
     glGetShaderInfoLog(id, length, nullptr, text.data());
   }
-  while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+  while (!text.empty() && (text.back() == '\0' || text.back() == '\n'))
+    text.pop_back();
   return text;
 }
 

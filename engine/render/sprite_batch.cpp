@@ -47,15 +47,15 @@ int SpriteBatch::Draw() {
   // Indices never change for a given quad count; extend them only when the batch grows.
   while (indices_.size() < quads * 6) {
     const auto base = static_cast<uint32_t>(indices_.size() / 6 * 4);
-    for (uint32_t o : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + o);
+    for (uint32_t o : {0u, 1u, 2u, 0u, 2u, 3u})
+      indices_.push_back(base + o);
   }
   glBindVertexArray(vao_.Id());
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Id());
   const size_t vertexBytes = vertices_.size() * sizeof(SpriteVertex);
   if (vertexBytes > vertexCapacity_) vertexCapacity_ = vertexBytes * 2;
   // Fresh storage each frame (orphaning) so the driver need not wait for last frame's draws.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr,
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), vertices_.data());
   const size_t indexBytes = indices_.size() * sizeof(uint32_t);
   if (indexBytes > indexCapacity_) {
@@ -67,9 +67,9 @@ int SpriteBatch::Draw() {
   glActiveTexture(GL_TEXTURE0);
   for (const Command& c : commands_) {
     glBindTexture(GL_TEXTURE_2D, c.texture);
-    glDrawElements(GL_TRIANGLES, c.quadCount * 6, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<size_t>(c.firstQuad) * 6 *
-                                                 sizeof(uint32_t)));
+    glDrawElements(
+        GL_TRIANGLES, c.quadCount * 6, GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<size_t>(c.firstQuad) * 6 * sizeof(uint32_t)));
     ++calls;
   }
   glBindVertexArray(0);

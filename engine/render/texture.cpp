@@ -47,8 +47,8 @@ Texture Texture::FromImage(const Image& image, const TextureOptions& options) {
   const std::vector<uint8_t> rows = BottomUp(image);
   glBindTexture(GL_TEXTURE_2D, t.name_.Id());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, rows.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               rows.data());
   t.ApplyOptions(options);
   glBindTexture(GL_TEXTURE_2D, 0);
   return t;
@@ -82,8 +82,7 @@ void Texture::Update(const Image& image) {
   const std::vector<uint8_t> rows = BottomUp(image);
   glBindTexture(GL_TEXTURE_2D, name_.Id());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
-                  rows.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -110,7 +109,8 @@ Image MakeStripeImage(int width, int height, int stripes, Color base, Color stri
     // Position inside one period, 0..1: a bar over the first half, a lighter edge after it.
     const float t = std::fmod(static_cast<float>(y) * stripes / height, 1.0f);
     const Rgba8 c = t < 0.45f ? cStripe : (t < 0.55f ? cEdge : cBase);
-    for (int x = 0; x < width; ++x) image.Set(x, y, c);
+    for (int x = 0; x < width; ++x)
+      image.Set(x, y, c);
   }
   return image;
 }
@@ -124,6 +124,22 @@ Image MakeSoftDiscImage(int size) {
       const float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;  // 0 centre, 1 edge
       const float a = math::Clamp01((1.0f - d) / 0.35f);
       image.Set(x, y, {255, 255, 255, static_cast<uint8_t>(a * a * (3 - 2 * a) * 255.0f)});
+    }
+  }
+  return image;
+}
+
+Image MakeCircleImage(int size, float ringWidth) {
+  assert(size > 0 && ringWidth >= 0.0f);
+  Image image(size, size);
+  const float c = 0.5f * size;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const float r = std::hypot(x + 0.5f - c, y + 0.5f - c);
+      // About one pixel of soft edge on each boundary.
+      float coverage = math::Clamp01(c - r);
+      if (ringWidth > 0.0f) coverage = std::min(coverage, math::Clamp01(r - (c - ringWidth)));
+      image.Set(x, y, {255, 255, 255, static_cast<uint8_t>(coverage * 255.0f + 0.5f)});
     }
   }
   return image;

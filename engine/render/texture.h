@@ -61,6 +61,10 @@ Image MakeStripeImage(int width, int height, int stripes, Color base, Color stri
 /// White disc with a soft edge fading to transparent: the default particle sprite.
 Image MakeSoftDiscImage(int size);
 
+/// White anti-aliased circle filling the image: a disc when ringWidth is 0, else a ring that
+/// many pixels wide. Tinted and radially filled, it makes progress circles.
+Image MakeCircleImage(int size, float ringWidth = 0.0f);
+
 /// Converts a 0..1 colour to bytes.
 Rgba8 ToRgba8(const Color& c);
 
