@@ -1,0 +1,19 @@
+#pragma once
+// Cash: the money figure shown by the HUD's cash text, stored under "PlayerMoney". Nothing in
+// the game changes it; the cash the game spends is the player inventory's "cash" count.
+#include <string>
+
+#include "game/shell/game_resource_simple.h"
+
+class Cash;
+template <>
+const engine::TypeInfo& SimpleGameResource<Cash, int>::StaticType();
+
+class Cash : public SimpleGameResource<Cash, int> {
+  BH_OBJECT(Cash, SimpleGameResource)
+
+ protected:
+  std::string PrefsKey() const override { return "PlayerMoney"; }
+  int LoadValue() override;
+  void SaveValue() override;
+};
