@@ -1,0 +1,110 @@
+#pragma once
+// StateMachine<T>: a component that holds one current state (a component deriving from State),
+// forwards the per-frame step to it and switches states with an exit/enter handshake. The
+// machine does not own its states; they live and die with their objects.
+//
+// Lifecycle:
+//   Awake   CurrentState = initialState; nothing is entered.
+//   Start   initialState (its value at that moment, not CurrentState) is entered. So a creator
+//           that instantiates a machine and calls SetInitialState(s) at once gets s entered
+//           before the first frame, and a ChangeState made before the first frame is followed
+//           by the entry of initialState at Start.
+//   Update  CurrentState's _OnUpdate.
+// Calls on a state that is none or destroyed are skipped.
+//
+// A concrete machine declares its own reflection hooks and adds the machine's fields to its
+// table with Reflect (a class template has no table of its own fields):
+//
+//   class ResourceItem : public Korvale::FSM::StateMachine<ResourceStat> {
+//     BH_OBJECT(ResourceItem, Korvale::FSM::StateMachine<ResourceStat>)
+//     ...
+//   };
+//   BH_REFLECT(ResourceItem) {
+//     auto b = engine::TypeBuilder<ResourceItem>("ResourceItem");
+//     Korvale::FSM::StateMachine<ResourceStat>::Reflect(b);  // adds "initialState"
+//     return b.Field<&ResourceItem::resourceName>("resourceName").Build();
+//   }
+//
+// A subclass overriding Awake, Start or Update must call the machine's version.
+#include <string>
+#include <type_traits>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/type_info.h"
+#include "engine/log/log.h"
+#include "game/lib/fsm/state.h"
+
+namespace Korvale::FSM {
+
+template <class T>
+class StateMachine : public engine::Component {
+ public:
+  // The reflection hooks that BH_OBJECT declares, by hand for a class template.
+  using Super = engine::Component;
+  /// Built on first use and registered as "StateMachine<" + T's type name + ">".
+  static const engine::TypeInfo& StaticType();
+  const engine::TypeInfo& Type() const override { return StaticType(); }
+
+  /// Designer input: the state entered before the object's first frame. May be replaced at run
+  /// time (SetInitialState) until then.
+  engine::Ref<T> initialState;
+  /// Raised after every state change.
+  engine::Event<> StateChangedEvent;
+
+  /// The state that receives the per-frame step; none until Awake or a change.
+  const engine::Ref<T>& CurrentState() const { return _currentState; }
+
+  /// Sets initialState and CurrentState to `state`. Nothing is entered or exited.
+  void SetInitialState(engine::Ref<T> state) {
+    initialState = state;
+    _currentState = state;
+  }
+
+  /// Exits the current state (when live), makes `newState` current, enters it, then raises
+  /// StateChangedEvent. Changing to the current state exits and enters it again. `newState`
+  /// must be live; otherwise an error is logged and nothing changes.
+  virtual void ChangeState(engine::Ref<T> newState) {
+    if (!newState) {
+      engine::log::Error("fsm: {0}: ChangeState needs a live state; the state is unchanged",
+                         Name());
+      return;
+    }
+    if (T* current = _currentState.Get()) current->_OnExit();
+    _currentState = newState;
+    if (T* next = newState.Get()) next->_OnEnter();  // re-read: the exit step may destroy it
+    if (StateChangedEvent.HasListeners()) StateChangedEvent.Invoke();
+  }
+
+  void Awake() override { _currentState = initialState; }
+
+  void Start() override {
+    if (T* state = initialState.Get()) state->_OnEnter();
+  }
+
+  void Update() override {
+    if (T* state = _currentState.Get()) state->_OnUpdate();
+  }
+
+  /// Adds the machine's designer fields ("initialState") to a concrete machine's table.
+  template <class Self>
+  static engine::TypeBuilder<Self>& Reflect(engine::TypeBuilder<Self>& builder) {
+    static_assert(std::is_base_of_v<StateMachine, Self>);
+    return builder.template Field<&StateMachine::initialState>("initialState");
+  }
+
+ private:
+  engine::Ref<T> _currentState;
+};
+
+template <class T>
+const engine::TypeInfo& StateMachine<T>::StaticType() {
+  static_assert(std::is_base_of_v<State, T>, "a machine's states derive from State");
+  static const engine::TypeInfo info =
+      engine::TypeBuilder<StateMachine>("StateMachine<" + T::StaticType().name + ">").Build();
+  static const bool registered = (engine::types::Register(info), true);
+  (void)registered;
+  return info;
+}
+
+}  // namespace Korvale::FSM
