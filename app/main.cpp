@@ -1,8 +1,26 @@
+// Brickhaul: the windowed game and the headless runner.
 #include <cstdio>
+#include <string>
+#include <vector>
 
-#include "engine/log/log.h"
+#include "app/options.h"
+#include "app/runner.h"
+#include "engine/assets/asset_paths.h"
+#include "engine/scene/validator.h"
 
-int main() {
-  engine::log::Info("brickhaul: starting");
-  return 0;
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  std::optional<AppOptions> options = ParseOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "brickhaul: %s\n%s", error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  if (options->command == "validate") {
+    const std::string root =
+        options->assetRoot.empty() ? engine::DefaultAssetRoot().string() : options->assetRoot;
+    return engine::ValidateAssets(root);
+  }
+  if (options->command == "drive") return RunDrive(*options);
+  return RunGame(*options);
 }

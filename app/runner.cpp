@@ -1,0 +1,85 @@
+#include "app/runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "engine/assets/asset_paths.h"
+#include "engine/assets/asset_store.h"
+#include "engine/core/world.h"
+#include "engine/input/input_script.h"
+#include "engine/input/input_system.h"
+#include "engine/log/log.h"
+#include "engine/math/random.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/storage/analytics.h"
+#include "engine/storage/key_value_store.h"
+#include "game/devtools/drive_fixture.h"
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr int kHeadlessFrames = 600;
+
+// The save file, the analytics file beside it, and the random seed.
+void SetUpServices(const AppOptions& o) {
+  std::filesystem::path save =
+      o.savePath.empty() ? engine::KeyValueStore::DefaultPath() : std::filesystem::path(o.savePath);
+  engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(save));
+  engine::Analytics::SetCurrent(
+      engine::Analytics::ToFile(o.savePath.empty() ? engine::Analytics::DefaultPath()
+                                                   : save.parent_path() / "analytics.jsonl"));
+  engine::Random::InitState(o.seed ? *o.seed : std::random_device{}());
+}
+
+bool LoadScript(const AppOptions& o, engine::InputScript& script) {
+  if (o.inputFile.empty()) return true;
+  std::string error;
+  if (!engine::InputScript::LoadFile(o.inputFile, script, error)) {
+    engine::log::Error("input: {0}", error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunDrive(const AppOptions& o) {
+  SetUpServices(o);
+  engine::InputScript script;
+  if (!LoadScript(o, script)) return 1;
+  engine::World world;
+  DriveFixture fixture = BuildDriveFixture(world);
+  const int frames = o.frames < 0 ? 300 : o.frames;
+  std::vector<engine::Vector3> path = DriveWithScript(world, script, frames, kHeadlessFrame);
+  for (size_t i = 0; i < path.size(); i += 10)
+    std::printf("frame %zu: %s\n", i + 1, engine::math::ToString(path[i]).c_str());
+  if (!path.empty())
+    std::printf("frame %zu: %s\n", path.size(), engine::math::ToString(path.back()).c_str());
+  return 0;
+}
+
+int RunGame(const AppOptions& o) {
+  SetUpServices(o);
+  engine::InputScript script;
+  if (!LoadScript(o, script)) return 1;
+
+  engine::World world;
+  if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
+  engine::InputSystem& input = engine::InputSystem::Install(world);
+  input.SetScreenSize(o.width, o.height);
+  if (!o.inputFile.empty()) input.PlayScript(script);
+
+  const std::string scene = o.scene.empty() ? "playable" : o.scene;
+  if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
+    engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
+    return 1;
+  }
+
+  engine::log::Info("brickhaul: running headless");
+  const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
+  for (int i = 0; i < frames; ++i)
+    world.Step(kHeadlessFrame);
+  world.SendApplicationQuit();
+  return 0;
+}
