@@ -1,0 +1,176 @@
+#include "game/vehicle/simple_car.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/log/log.h"
+#include "game/vehicle/input_provider.h"
+
+using engine::Quaternion;
+using engine::Vector3;
+namespace math = engine::math;
+
+BH_REFLECT(SimpleCar) {
+  return engine::TypeBuilder<SimpleCar>("SimpleCar")
+      .Field<&SimpleCar::inputProvider>("inputProvider")
+      .Field<&SimpleCar::groundLayer>("groundLayer")
+      .Field<&SimpleCar::wheel_FR>("wheel_FR")
+      .Field<&SimpleCar::wheel_FL>("wheel_FL")
+      .Field<&SimpleCar::wheel_RR>("wheel_RR")
+      .Field<&SimpleCar::wheel_RL>("wheel_RL")
+      .Field<&SimpleCar::offsetRotation>("offsetRotation")
+      .Field<&SimpleCar::wheelsRadius>("wheelsRadius")
+      .Field<&SimpleCar::maxRotationSpeed>("maxRotationSpeed")
+      .Field<&SimpleCar::maxForwardSpeed>("maxForwardSpeed")
+      .Field<&SimpleCar::forwardAcceleration>("forwardAcceleration")
+      .Field<&SimpleCar::forwardDeceleration>("forwardDeceleration")
+      .Field<&SimpleCar::maxForwardSpringEffect>("maxForwardSpringEffect")
+      .Field<&SimpleCar::maxRotationSpringEffect>("maxRotationSpringEffect")
+      .Field<&SimpleCar::gravity>("gravity")
+      .Field<&SimpleCar::m_rigidbody>("m_rigidbody")
+      .Operation("ChangeForwardSpeed", &SimpleCar::ChangeForwardSpeed)
+      .Build();
+}
+
+namespace {
+
+// Wheel rays start 1 unit above the wheel point and reach this far below the ride height.
+constexpr float kRayReachBelow = 1.3f;
+
+/// sign(x) × limit × min(|x|, 1), with sign(0) giving 0.
+float SpringOffset(float x, float limit) {
+  if (x == 0) return 0;
+  return math::Sign(x) * limit * std::min(std::fabs(x), 1.0f);
+}
+
+}  // namespace
+
+void SimpleCar::Awake() {
+  if (!m_rigidbody) m_rigidbody = GetComponent<engine::Rigidbody>();
+  if (InputProvider* provider = inputProvider.Get()) {
+    provider->OnDrag.Add(this, &SimpleCar::OnDrag);
+    provider->OnTouch.Add(this, &SimpleCar::OnTouch);
+  } else {
+    engine::log::Error("vehicle: SimpleCar on '{0}': inputProvider is not set; no input",
+                       gameObject().Name());
+  }
+  input_MoveAmount = 0;
+}
+
+void SimpleCar::ChangeForwardSpeed(float newSpeed) {
+  maxForwardSpeed = newSpeed;
+}
+
+void SimpleCar::FixedUpdate() {
+  if (m_rigidbody) Movement(world().time().fixedDeltaTime);
+}
+
+void SimpleCar::Update() {
+  if (!m_rigidbody) Movement(engine::Time::deltaTime());
+}
+
+void SimpleCar::OnTouch(bool isTouchDown) {
+  if (isTouchDown) return;
+  input_MoveAmount = 0;
+  input_RotationAmount = 0;
+}
+
+void SimpleCar::OnDrag(const Vector3& direction, float amount) {
+  input_MoveAmount = amount;
+  Vector3 heading = transform().forward();
+  heading.y = 0;
+  heading = math::Normalize(heading);
+  Vector3 wanted = math::Euler(offsetRotation) * direction;
+  wanted.y = 0;
+  wanted = math::Normalize(wanted);
+  const float angle = math::Angle(heading, wanted);
+  const float sign = math::Dot(transform().up(), math::Cross(heading, wanted)) >= 0 ? 1.0f : -1.0f;
+  input_RotationAmount = math::Clamp(sign * angle, -90, 90) / 90;
+}
+
+bool SimpleCar::WheelsReady() {
+  const struct {
+    const engine::Ref<engine::Transform>& wheel;
+    const char* field;
+  } wheels[] = {{wheel_FR, "wheel_FR"},
+                {wheel_FL, "wheel_FL"},
+                {wheel_RR, "wheel_RR"},
+                {wheel_RL, "wheel_RL"}};
+  for (const auto& w : wheels) {
+    if (w.wheel) continue;
+    if (!wheelErrorLogged_) {
+      engine::log::Error("vehicle: SimpleCar on '{0}': {1} is not set; the vehicle stays put",
+                         gameObject().Name(), w.field);
+      wheelErrorLogged_ = true;
+    }
+    return false;
+  }
+  return true;
+}
+
+Vector3 SimpleCar::CalcWheelPos(const Vector3& p, float dt, float f, float r,
+                                bool& grounded) const {
+  grounded = false;
+  const float h = 2 * wheelsRadius + f + r;
+  engine::RaycastHit hit;
+  if (engine::Physics::Raycast(p + math::kUp, -math::kUp, hit, h + kRayReachBelow, groundLayer)) {
+    grounded = true;
+    return hit.point + Vector3{0, h, 0};
+  }
+  return p + Vector3{0, gravity * dt, 0};
+}
+
+void SimpleCar::Movement(float dt) {
+  if (!WheelsReady()) return;
+
+  // Speed spring: the nose lifts while the speed lags behind the throttle's target.
+  const float target = moveAmountSmoothed * maxForwardSpeed;
+  forwardSpringSpeed = math::Lerp(forwardSpringSpeed, target, 3 * dt);
+  const float springDiff =
+      maxForwardSpeed > 0 ? (target - forwardSpringSpeed) / maxForwardSpeed : 0.0f;
+  const float F = SpringOffset(springDiff, maxForwardSpringEffect);
+  const float R = SpringOffset(rotationAmountSmoothed, maxRotationSpringEffect);
+
+  bool groundedFR, groundedFL, groundedRR, groundedRL;
+  const Vector3 FR = CalcWheelPos(wheel_FR->position(), dt, +F, +R, groundedFR);
+  const Vector3 FL = CalcWheelPos(wheel_FL->position(), dt, +F, -R, groundedFL);
+  const Vector3 RR = CalcWheelPos(wheel_RR->position(), dt, -F, +R, groundedRR);
+  const Vector3 RL = CalcWheelPos(wheel_RL->position(), dt, -F, -R, groundedRL);
+
+  const Vector3 normalA = math::Normalize(math::Cross(RR - FR, FL - FR));
+  const Vector3 normalB = math::Normalize(math::Cross(FL - RL, RR - RL));
+  const Vector3 up = math::Normalize((normalA + normalB) * 0.5f);
+
+  const Vector3 center = (FR + FL + RR + RL) * 0.25f;
+  const Vector3 front = (FR + FL) * 0.5f;
+  const Vector3 forward = math::Normalize(front - center);
+  const Quaternion look = math::LookRotation(forward, up);
+
+  if (groundedRR || groundedRL) {
+    const float rate = input_MoveAmount > 0 ? forwardAcceleration : forwardDeceleration;
+    moveAmountSmoothed = math::Lerp(moveAmountSmoothed, input_MoveAmount, 5 * dt * rate);
+  } else {
+    moveAmountSmoothed = math::Lerp(moveAmountSmoothed, 0, 0.5f * dt);
+  }
+  if (groundedFR || groundedFL) {
+    rotationAmountSmoothed =
+        math::Lerp(rotationAmountSmoothed, input_RotationAmount, 5 * dt * maxRotationSpeed / 100);
+  } else {
+    rotationAmountSmoothed = math::Lerp(rotationAmountSmoothed, 0, 0.1f * dt);
+  }
+
+  const float speed = moveAmountSmoothed * maxForwardSpeed;
+  currentSpeed_ = speed * dt;
+  const Quaternion turn = math::AngleAxis(rotationAmountSmoothed * maxRotationSpeed * dt, up);
+  transform().SetRotation(look * turn);
+
+  if (engine::Rigidbody* body = m_rigidbody.Get()) {
+    body->SetPosition(center);  // moves the Transform too
+    body->SetFreezeRotation(true, true, true);
+    body->SetMaxDepenetrationVelocity(100);
+    body->SetVelocity(forward * speed);
+  } else {
+    transform().SetPosition(center + forward * speed * dt);
+  }
+}
