@@ -72,6 +72,18 @@ struct FieldInfo {
 /// Argument of an operation called by name from scene wiring.
 using OpArg = std::variant<std::monostate, bool, int, float, std::string>;
 
+/// The argument as a P: numbers convert between int and float; a missing or mismatched
+/// argument gives P's default.
+template <class P>
+P ConvertOpArg(const OpArg& arg) {
+  if (auto* v = std::get_if<P>(&arg)) return *v;
+  if constexpr (std::is_arithmetic_v<P> && !std::is_same_v<P, bool>) {
+    if (auto* i = std::get_if<int>(&arg)) return static_cast<P>(*i);
+    if (auto* f = std::get_if<float>(&arg)) return static_cast<P>(*f);
+  }
+  return P{};
+}
+
 struct OperationInfo {
   std::string name;
   std::function<void(Object&, const OpArg&)> call;
@@ -165,9 +177,7 @@ class TypeBuilder {
   TypeBuilder& Operation(std::string name, void (T::*fn)(A)) {
     using Plain = std::remove_cvref_t<A>;
     info_.operations.push_back({std::move(name), [fn](Object& o, const OpArg& arg) {
-                                  Plain value{};
-                                  if (auto* v = std::get_if<Plain>(&arg)) value = *v;
-                                  (static_cast<T&>(o).*fn)(value);
+                                  (static_cast<T&>(o).*fn)(ConvertOpArg<Plain>(arg));
                                 }});
     return *this;
   }

@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -23,6 +24,14 @@ BH_REFLECT(Canvas) {
       .Field<&Canvas::sortingOrder>("sortingOrder")
       .Field<&Canvas::referenceResolution>("referenceResolution")
       .Build();
+}
+
+void Canvas::OnEnable() {
+  if (UISystem* ui = UISystem::Find(world())) ui->Register(*this);
+}
+
+void Canvas::OnDisable() {
+  if (UISystem* ui = UISystem::Find(world())) ui->Unregister(*this);
 }
 
 BH_REFLECT(CanvasGroup) {
@@ -46,6 +55,7 @@ BH_REFLECT(Text) {
       .Field<&Text::fontSize>("fontSize")
       .Field<&Text::bold>("bold")
       .Field<&Text::alignment>("alignment")
+      .Field<&Text::verticalAlignment>("verticalAlignment")
       .Field<&Text::outlineWidth>("outlineWidth")
       .Field<&Text::outlineColor>("outlineColor")
       .Build();
@@ -87,21 +97,25 @@ OpArg ParseArgument(const std::string& text) {
 
 void Button::Click() {
   if (!interactable) return;
-  for (const UICall& call : onClick) {
+  // By index, and checking the button still exists: a call may change the list or destroy it.
+  const Ref<Button> self(this);
+  for (size_t i = 0; self && i < onClick.size(); ++i) {
+    const UICall call = onClick[i];
     Component* target = call.target.Get();
     if (!target) {
-      log::Error("ui: button {0} calls {1} on a missing target", Name(), call.operation);
+      log::Error("ui: Button on '{0}': onClick[{1}]: no target for '{2}'", Name(), i,
+                 call.operation);
       continue;
     }
     const OperationInfo* op = target->Type().FindOperation(call.operation);
     if (!op) {
-      log::Error("ui: button {0}: {1} has no operation {2}", Name(), target->Type().name,
-                 call.operation);
+      log::Error("ui: Button on '{0}': onClick[{1}]: {2} has no operation '{3}'", Name(), i,
+                 target->Type().name, call.operation);
       continue;
     }
     op->call(*target, ParseArgument(call.argument));
   }
-  OnClickEvent.Invoke();
+  if (self) OnClickEvent.Invoke();
 }
 
 FieldOps FieldTraits<UICall>::MakeOps() {

@@ -7,8 +7,11 @@
 // rectangle by anchors (0..1 of the parent's size), offsets and a pivot, as follows:
 //   anchor box = parent rect at anchorMin..anchorMax; size = anchor box size + sizeDelta;
 //   pivot point = anchor box at the pivot + anchoredPosition; rect = size around the pivot.
-// Screen-space canvases use pixels with y upwards; world-space canvases use their object's
-// plane (x right, y up), one unit per pixel scaled by the object's Transform.
+// Screen-space canvases use canvas units with y upwards (pixels at the reference resolution);
+// world-space canvases use their object's plane (x right, y up), one unit per pixel scaled by
+// the object's Transform. An element's Transform local scale (x, y) scales it and its subtree
+// about its pivot; its local position and rotation are not used. UISystem (ui_system.h) does
+// the layout, hit testing, taps and drawing.
 #include <string>
 #include <vector>
 
@@ -28,7 +31,8 @@ class RectTransform : public Component {
   Vector2 anchoredPosition{0, 0};
   Vector2 sizeDelta{100, 100};
 
-  /// The rectangle laid out last: (x, y) bottom-left, width, height in canvas units.
+  /// The rectangle laid out last, as drawn (Transform scales included): (x, y) bottom-left,
+  /// width, height in canvas units. Written by UISystem; read-only for others.
   Vector4 rect{0, 0, 0, 0};
 };
 
@@ -41,6 +45,10 @@ class Canvas : public Component {
   /// Screen-space: the layout works at this reference size and scales to the screen by
   /// matching its height.
   Vector2 referenceResolution{1280, 720};
+
+  /// Register with the world's UISystem while enabled.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 /// Alpha and interactivity for a subtree.
@@ -68,20 +76,33 @@ class Text : public Graphic {
   bool bold = true;
   enum class Alignment { Left, Center, Right };
   Alignment alignment = Alignment::Center;
-  float outlineWidth = 2.0f;  // pixels; 0 for none
+  enum class VerticalAlignment { Top, Middle, Bottom };
+  VerticalAlignment verticalAlignment = VerticalAlignment::Middle;
+  float outlineWidth = 2.0f;  // canvas units; 0 for none
   Color outlineColor{0.15f, 0.15f, 0.2f, 1};
 };
 
+// The component sits in an inline namespace so that its symbols differ from the render
+// module's pixel image, also named engine::Image (engine/render/image.h): otherwise the two
+// classes' implicit members share mangled names and the linker merges them. Keep this header
+// and the render headers out of one file (see engine/ui/README.md).
+inline namespace ui {
+
 class Image : public Graphic {
   BH_OBJECT(Image, Graphic)
-  /// A built-in picture ("panel", "circle", icon names such as "icon_brick") or a PNG path.
+  /// Empty for a plain colour; a built-in picture ("panel": rounded panel, "circle",
+  /// "icon_brick", "icon_stone", "icon_log", "icon_woodPlank", "icon_cash"); or a PNG under
+  /// the asset root by content path ("ui/arrow" is <root>/ui/arrow.png).
   std::string sprite;
   enum class FillMethod { None, Horizontal, Vertical, Radial360 };
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1.0f;
-  /// Rounded-panel corner radius in pixels; 0 for a plain rectangle.
+  /// Rounded corner radius in canvas units; 0 for a plain rectangle ("panel": 0 uses 16).
+  /// Not combined with a partial fill.
   float cornerRadius = 0;
 };
+
+}  // namespace ui
 
 /// A scene-wired call: an operation by name on a component, with an optional argument.
 struct UICall {
@@ -104,7 +125,8 @@ class Button : public Component {
   /// Code listeners, after the scene calls.
   Event<> OnClickEvent;
 
-  /// Runs the tap's calls (the UI system calls this; tests may too).
+  /// Runs the tap's calls, then OnClickEvent; does nothing when not interactable. The UI
+  /// system calls this on a tap; tests may too. A missing target or operation is logged.
   void Click();
 };
 

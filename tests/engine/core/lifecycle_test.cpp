@@ -215,3 +215,13 @@ TEST_F(LifecycleTest, FixedStepsFollowAccumulatedTime) {
 }
 
 }  // namespace
+
+namespace {
+TEST(OperationArguments, NumbersConvertBetweenIntAndFloat) {
+  EXPECT_FLOAT_EQ(engine::ConvertOpArg<float>(engine::OpArg{3}), 3.0f);
+  EXPECT_EQ(engine::ConvertOpArg<int>(engine::OpArg{2.9f}), 2);
+  EXPECT_EQ(engine::ConvertOpArg<std::string>(engine::OpArg{3}), "");
+  EXPECT_TRUE(engine::ConvertOpArg<bool>(engine::OpArg{true}));
+  EXPECT_FALSE(engine::ConvertOpArg<bool>(engine::OpArg{1}));
+}
+}  // namespace
