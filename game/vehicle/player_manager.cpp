@@ -1,0 +1,120 @@
+#include "game/vehicle/player_manager.h"
+
+#include <string>
+
+#include "engine/log/log.h"
+#include "engine/render/particle_system.h"
+#include "engine/storage/analytics.h"
+#include "engine/storage/key_value_store.h"
+#include "game/stacking/resource_inventory.h"
+#include "game/stacking/stack_place.h"
+#include "game/vehicle/canvas_control_cash_collection.h"
+#include "game/vehicle/canvas_control_full_capacity.h"
+#include "game/vehicle/simple_car.h"
+#include "game/vehicle/texture_manager.h"
+
+BH_REFLECT(PlayerManager) {
+  return engine::TypeBuilder<PlayerManager>("PlayerManager")
+      .Field<&PlayerManager::canDropResources>("canDropResources")
+      .Field<&PlayerManager::textureManager>("textureManager")
+      .Field<&PlayerManager::simpleCar>("simpleCar")
+      .Field<&PlayerManager::stackPlace>("stackPlace")
+      .Field<&PlayerManager::canvasControl_FullCapacity>("canvasControl_FullCapacity")
+      .Field<&PlayerManager::canvasControl_CashCollection>("canvasControl_CashCollection")
+      .Field<&PlayerManager::driverObject>("driverObject")
+      .Field<&PlayerManager::resourceInventory>("resourceInventory")
+      .Field<&PlayerManager::cashParticle>("cashParticle")
+      .Field<&PlayerManager::canHit>("canHit")
+      .Field<&PlayerManager::cameraOffsetAngle>("cameraOffsetAngle")
+      .Operation("AddCash", &PlayerManager::AddCash)
+      .Operation("BuidingCreated", &PlayerManager::BuidingCreated)
+      .Order(-100)
+      .Build();
+}
+
+void PlayerManager::Awake() {
+  if (!instance) instance = this;
+  ReportMissingFields();
+
+  if (StackPlace* pile = stackPlace.Get()) {
+    pile->OnAddResourceEvent.Add(this, &PlayerManager::OnResourceAdd);
+    pile->OnAddResourceEvent.Add(this, &PlayerManager::ChangeCarSpeed);
+    pile->OnGetResourceEvent.Add(this, &PlayerManager::OnResourceRemove);
+    pile->OnGetResourceEvent.Add(this, &PlayerManager::ChangeCarSpeed);
+  }
+
+  if (CanvasControl_FullCapacity* full = canvasControl_FullCapacity.Get()) full->StartAction();
+  if (CanvasControl_CashCollection* cash = canvasControl_CashCollection.Get()) cash->StartAction();
+
+  ChangeCarSpeed(nullptr);
+}
+
+void PlayerManager::Start() {
+  if (engine::GameObject* driver = driverObject.Get()) {
+    driver->SetActive(false);
+    driver->SetActive(true);
+  }
+}
+
+void PlayerManager::LateUpdate() {
+  TextureManager* tracks = textureManager.Get();
+  SimpleCar* car = simpleCar.Get();
+  if (tracks && car) tracks->ChangeSpeed(car->CurrentSpeed() / kFullScrollStep);
+}
+
+void PlayerManager::OnResourceAdd(ResourceItem* resourceItem) {
+  if (ResourceInventory* inventory = resourceInventory.Get()) inventory->Add(resourceItem, 1);
+}
+
+void PlayerManager::OnResourceRemove(ResourceItem* resourceItem) {
+  if (ResourceInventory* inventory = resourceInventory.Get()) inventory->Remove(resourceItem, 1);
+}
+
+void PlayerManager::ChangeCarSpeed(ResourceItem* /*resourceItem*/) {
+  SimpleCar* car = simpleCar.Get();
+  StackPlace* pile = stackPlace.Get();
+  if (!car || !pile) return;
+  if (savedSpeed == 0) savedSpeed = car->MaxForwardSpeed();
+  car->ChangeForwardSpeed(pile->UsedCapacity() == 0 ? savedSpeed * kEmptySpeedFactor : savedSpeed);
+}
+
+void PlayerManager::AddCash() {
+  if (engine::ParticleSystem* effect = cashParticle.Get()) effect->Play();
+  if (CanvasControl_CashCollection* cash = canvasControl_CashCollection.Get()) cash->AddCash();
+}
+
+void PlayerManager::BuidingCreated() {
+  SetCreatedCount(CreatedCount() + 1);
+  engine::Analytics::Current().DesignEvent("BuidingCreated_" + std::to_string(CreatedCount()), 0);
+}
+
+engine::Vector3 PlayerManager::CameraOffsetAngleFor(const engine::Component& indicator) {
+  if (const PlayerManager* manager = instance.Get()) return manager->cameraOffsetAngle;
+  engine::log::Error("player: {0} on '{1}' was started without a live PlayerManager",
+                     indicator.Type().name, indicator.gameObject().Name());
+  return {0, 0, 0};
+}
+
+int32_t PlayerManager::CreatedCount() const {
+  return engine::Store::GetInt(saveKey, 0);
+}
+
+void PlayerManager::SetCreatedCount(int32_t count) {
+  engine::Store::SetInt(saveKey, count);
+}
+
+void PlayerManager::ReportMissingFields() const {
+  auto check = [this](bool set, const char* field) {
+    if (!set)
+      engine::log::Error("player: PlayerManager on '{0}': field '{1}' is not set",
+                         gameObject().Name(), field);
+  };
+  check(static_cast<bool>(textureManager), "textureManager");
+  check(static_cast<bool>(simpleCar), "simpleCar");
+  check(static_cast<bool>(stackPlace), "stackPlace");
+  check(static_cast<bool>(canvasControl_FullCapacity), "canvasControl_FullCapacity");
+  check(static_cast<bool>(canvasControl_CashCollection), "canvasControl_CashCollection");
+  check(static_cast<bool>(driverObject), "driverObject");
+  check(static_cast<bool>(resourceInventory), "resourceInventory");
+  check(static_cast<bool>(cashParticle), "cashParticle");
+}

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/asset_store.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "tests/game/vehicle/player_rig.h"
+
+namespace {
+
+using playertest::PlayerTest;
+
+template <class T>
+T* At(engine::GameObject& root, const char* path) {
+  engine::Transform* t = root.transform().Find(path);
+  return t ? t->gameObject().GetComponent<T>() : nullptr;
+}
+
+class VehicleTemplateTest : public PlayerTest {
+ protected:
+  engine::GameObject* Spawn() {
+    engine::GameObject* tmpl = engine::Assets::LoadTemplate("templates/vehicle");
+    if (!tmpl) return nullptr;
+    engine::GameObject* copy = world().Instantiate(*tmpl);
+    copy->transform().SetPosition({0, 1, 0});
+    return copy;
+  }
+};
+
+TEST_F(VehicleTemplateTest, LoadsAndItsWiringResolvesInsideTheCopy) {
+  engine::GameObject* v = Spawn();
+  ASSERT_NE(v, nullptr) << (log().Lines().empty() ? "" : log().Lines()[0].text);
+  auto* manager = v->GetComponent<PlayerManager>();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(PlayerManager::instance, manager);
+
+  EXPECT_EQ(manager->simpleCar, v->GetComponent<SimpleCar>());
+  EXPECT_EQ(manager->resourceInventory, v->GetComponent<ResourceInventory>());
+  EXPECT_EQ(manager->textureManager, v->GetComponent<TextureManager>());
+  auto* pile = At<StackPlace>(*v, "Pile");
+  ASSERT_NE(pile, nullptr);
+  EXPECT_EQ(manager->stackPlace, pile);
+  auto* full = At<CanvasControl_FullCapacity>(*v, "FullSign");
+  auto* cash = At<CanvasControl_CashCollection>(*v, "CashSign");
+  EXPECT_EQ(manager->canvasControl_FullCapacity, full);
+  EXPECT_EQ(manager->canvasControl_CashCollection, cash);
+  EXPECT_EQ(manager->cashParticle, At<engine::ParticleSystem>(*v, "CashFx"));
+  ASSERT_TRUE(manager->driverObject);
+  EXPECT_EQ(&manager->driverObject->transform(), v->transform().Find("Body/Driver"));
+  EXPECT_EQ(manager->textureManager->material, At<engine::MeshRenderer>(*v, "Body/Tracks"));
+  ASSERT_NE(full, nullptr);
+  ASSERT_NE(cash, nullptr);
+  EXPECT_EQ(full->stackPlace, pile);
+  EXPECT_EQ(cash->amountText, At<engine::Text>(*v, "CashSign/Amount"));
+  EXPECT_EQ(cash->anim, At<engine::Animation>(*v, "CashSign"));
+  ASSERT_TRUE(cash->anim->clip);
+
+  const auto* car = v->GetComponent<SimpleCar>();
+  ASSERT_TRUE(car->inputProvider);
+  EXPECT_NE(world().FindObjectOfType<InputManager>(), nullptr) << "made from the provider";
+  for (const auto* wheel : {&car->wheel_FR, &car->wheel_FL, &car->wheel_RR, &car->wheel_RL}) {
+    ASSERT_TRUE(*wheel);
+    EXPECT_EQ((*wheel)->parent(), &v->transform());
+  }
+
+  EXPECT_EQ(pile->rows, 2);
+  EXPECT_EQ(pile->cols, 2);
+  EXPECT_EQ(pile->maxCapacity, 10);
+  auto* trigger = pile->gameObject().GetComponent<engine::BoxCollider>();
+  ASSERT_NE(trigger, nullptr);
+  EXPECT_TRUE(trigger->isTrigger);
+
+  EXPECT_FLOAT_EQ(car->MaxForwardSpeed(), manager->savedSpeed * 1.2f);
+  EXPECT_FALSE(full->gameObject().activeSelf());
+  EXPECT_FALSE(cash->gameObject().activeSelf());
+
+  Steps(5, 0.02f);
+  EXPECT_TRUE(log().Lines().empty()) << log().Lines()[0].text;
+}
+
+TEST_F(VehicleTemplateTest, CopiesPlayIndependently) {
+  engine::GameObject* a = Spawn();
+  ASSERT_NE(a, nullptr);
+  engine::GameObject* b = Spawn();
+  ASSERT_NE(b, nullptr);
+  Steps(3, 0.02f);
+  auto* tracksA = At<engine::MeshRenderer>(*a, "Body/Tracks");
+  auto* tracksB = At<engine::MeshRenderer>(*b, "Body/Tracks");
+  EXPECT_NE(tracksA->material(), tracksB->material()) << "each scrolls its own copy";
+
+  auto* pileA = At<StackPlace>(*a, "Pile");
+  for (int i = 0; i < pileA->maxCapacity; ++i)
+    ASSERT_TRUE(pileA->AddToStack(Item("brick")));
+  EXPECT_TRUE(At<CanvasControl_FullCapacity>(*a, "FullSign")->gameObject().activeSelf());
+  EXPECT_FALSE(At<CanvasControl_FullCapacity>(*b, "FullSign")->gameObject().activeSelf());
+  EXPECT_EQ(a->GetComponent<ResourceInventory>()->GetItemAmount("brick"), 10);
+  EXPECT_EQ(b->GetComponent<ResourceInventory>()->GetItemAmount("brick"), 0);
+}
+
+}  // namespace
