@@ -1,5 +1,8 @@
 #include "app/runner.h"
 
+#include "app/graphics_loop.h"
+#include "app/ui_overlay.h"
+
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -11,10 +14,12 @@
 #include "engine/input/input_system.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"
+#include "engine/render/graphics_context.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
 #include "game/devtools/drive_fixture.h"
+#include "game/items/resource_item.h"
 
 namespace {
 
@@ -66,6 +71,7 @@ int RunGame(const AppOptions& o) {
 
   engine::World world;
   if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
+  ResourceItem::ApplyLayerCollisions();
   engine::InputSystem& input = engine::InputSystem::Install(world);
   input.SetScreenSize(o.width, o.height);
   if (!o.inputFile.empty()) input.PlayScript(script);
@@ -76,8 +82,13 @@ int RunGame(const AppOptions& o) {
     return 1;
   }
 
-  engine::log::Info("brickhaul: running headless");
+  InstallUi(world);
   const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
+  if (!o.screenshot.empty()) return RunAndScreenshot(world, o, frames, kHeadlessFrame) ? 0 : 1;
+  if (!o.headless) {
+    if (engine::GraphicsContext::HasDisplay() && RunWindowed(world, o)) return 0;
+    engine::log::Info("brickhaul: no display found, running headless ({0} frames)", frames);
+  }
   for (int i = 0; i < frames; ++i)
     world.Step(kHeadlessFrame);
   world.SendApplicationQuit();

@@ -1,8 +1,41 @@
 #include "game/items/resource_item.h"
 
+#include "engine/core/world.h"
+#include "engine/log/log.h"
+#include "engine/physics/physics.h"
+
+ResourceItem* ResourceItem::Create(engine::Transform* parent,
+                                   const engine::Vector3& startPos) const {
+  ResourceItem* copy = gameObject().world().Instantiate(*this, parent);
+  if (!copy) {
+    engine::log::Error("items: {0}: the item could not be copied", Name());
+    return nullptr;
+  }
+  copy->transform().SetPosition(startPos);
+  if (!copy->resourceStat_Drop)
+    engine::log::Error("items: {0}: ResourceItem.resourceStat_Drop is not set", copy->Name());
+  copy->SetInitialState(copy->resourceStat_Drop);
+  return copy;
+}
+
+void ResourceItem::ApplyLayerCollisions() {
+  engine::Physics::IgnoreLayerCollision(kItemLayer, kVehicleLayer);
+  engine::Physics::IgnoreLayerCollision(kItemLayer, kItemLayer);
+  for (int layer = 0; layer < engine::kLayerCount; ++layer)
+    if (layer != kVehicleLayer) engine::Physics::IgnoreLayerCollision(kPickupLayer, layer);
+}
+
 BH_REFLECT(ResourceItem) {
-  return engine::TypeBuilder<ResourceItem>("ResourceItem")
-      .Field<&ResourceItem::resourceName>("resourceName")
+  auto b = engine::TypeBuilder<ResourceItem>("ResourceItem");
+  Korvale::FSM::StateMachine<ResourceStat>::Reflect(b);
+  return b.Field<&ResourceItem::resourceName>("resourceName")
       .Field<&ResourceItem::resourceIcon>("resourceIcon")
+      .Field<&ResourceItem::resourceStat_Collect>("resourceStat_Collect")
+      .Field<&ResourceItem::resourceStat_Drop>("resourceStat_Drop")
+      .Field<&ResourceItem::resourceStat_Unload>("resourceStat_Unload")
+      .Field<&ResourceItem::splashObjectMovemenet>("splashObjectMovemenet")
+      .Field<&ResourceItem::splashObjectHelper>("splashObjectHelper")
+      .Field<&ResourceItem::objectRigidBody>("objectRigidBody")
+      .Field<&ResourceItem::resourceCollider>("resourceCollider")
       .Build();
 }
