@@ -109,21 +109,25 @@ class EventPump {
   int64_t finger_ = -1;
 };
 
-engine::RenderSystem* InstallGraphics(engine::World& world, engine::GraphicsContext& context) {
-  engine::RenderSystem* render = engine::RenderSystem::Install(world, context);
-  if (!render) return nullptr;
-  render->SetOverlayPass(MakeUiOverlay(world, engine::AssetStore::Of(world).root().string()));
-  return render;
-}
-
 }  // namespace
 
-bool RunWindowed(engine::World& world, const AppOptions& o) {
-  auto context = engine::GraphicsContext::Create(
-      {o.width, o.height, "Brickhaul", engine::ContextMode::Windowed, true, true});
-  if (!context) return false;
-  if (!InstallGraphics(world, *context)) return false;
-  EventPump pump(world, *context);
+std::unique_ptr<engine::GraphicsContext> OpenContext(const AppOptions& o, bool offscreen) {
+  return engine::GraphicsContext::Create(
+      {o.width, o.height, "Brickhaul",
+       offscreen ? engine::ContextMode::Offscreen : engine::ContextMode::Windowed, !offscreen,
+       !offscreen});
+}
+
+bool InstallGraphics(engine::World& world, engine::GraphicsContext& context) {
+  engine::RenderSystem* render = engine::RenderSystem::Install(world, context);
+  if (!render) return false;
+  render->SetOverlayPass(MakeUiOverlay(world, engine::AssetStore::Of(world).root().string()));
+  engine::InputSystem::Install(world).SetScreenSize(context.Width(), context.Height());
+  return true;
+}
+
+void RunWindowLoop(engine::World& world, engine::GraphicsContext& context, const AppOptions& o) {
+  EventPump pump(world, context);
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   uint64_t last = SDL_GetPerformanceCounter();
   for (int frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
@@ -132,22 +136,11 @@ bool RunWindowed(engine::World& world, const AppOptions& o) {
     world.Step(static_cast<float>(static_cast<double>(now - last) / frequency));
     last = now;
   }
-  world.SendApplicationQuit();
-  ReleaseUiGraphics(world);
-  return true;
 }
 
-bool RunAndScreenshot(engine::World& world, const AppOptions& o, int frames, float dt) {
-  auto context = engine::GraphicsContext::Create(
-      {o.width, o.height, "Brickhaul", engine::ContextMode::Offscreen, false, false});
-  if (!context) return false;
-  engine::RenderSystem* render = InstallGraphics(world, *context);
-  if (!render) return false;
-  for (int i = 0; i < frames; ++i)
-    world.Step(dt);
-  const bool ok = render->Screenshot(o.screenshot);
-  if (ok) engine::log::Info("brickhaul: wrote {0}", o.screenshot);
-  world.SendApplicationQuit();
-  ReleaseUiGraphics(world);
-  return ok;
+bool WriteScreenshot(engine::World& world, const std::string& path) {
+  engine::RenderSystem* render = engine::RenderSystem::Find(world);
+  if (!render || !render->Screenshot(path)) return false;
+  engine::log::Info("brickhaul: wrote {0}", path);
+  return true;
 }

@@ -1,13 +1,21 @@
 #pragma once
+#include <memory>
+
 #include "app/options.h"
 
 namespace engine {
+class GraphicsContext;
 class World;
-}
+}  // namespace engine
 
-/// Runs the loaded world in a window until it closes (or `options.frames` frames), feeding
-/// mouse, touch and keys. Returns false when no window could be opened.
-bool RunWindowed(engine::World& world, const AppOptions& options);
-/// Runs `frames` frames of `dt` headless, then renders offscreen and writes `path` as a PNG.
-/// Returns false (after a log line) when no offscreen context could be made.
-bool RunAndScreenshot(engine::World& world, const AppOptions& options, int frames, float dt);
+/// A window (or an offscreen target) sized from the options; null after a log line when none
+/// can be made. Make it before the World and let it outlive the World.
+std::unique_ptr<engine::GraphicsContext> OpenContext(const AppOptions& options, bool offscreen);
+/// Installs drawing (3D and UI) into the world; false after a log line on failure.
+bool InstallGraphics(engine::World& world, engine::GraphicsContext& context);
+/// Runs the world in the window until it closes (or `options.frames` frames), feeding mouse,
+/// touch and keys, with the measured frame time.
+void RunWindowLoop(engine::World& world, engine::GraphicsContext& context,
+                   const AppOptions& options);
+/// Draws the current state offscreen and writes it as a PNG; false after a log line.
+bool WriteScreenshot(engine::World& world, const std::string& path);

@@ -69,28 +69,44 @@ int RunGame(const AppOptions& o) {
   engine::InputScript script;
   if (!LoadScript(o, script)) return 1;
 
-  engine::World world;
-  if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
-  ResourceItem::ApplyLayerCollisions();
-  engine::InputSystem& input = engine::InputSystem::Install(world);
-  input.SetScreenSize(o.width, o.height);
-  if (!o.inputFile.empty()) input.PlayScript(script);
-
-  const std::string scene = o.scene.empty() ? "playable" : o.scene;
-  if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
-    engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
-    return 1;
+  // The graphics context outlives the World, whose render system holds GL objects.
+  const bool screenshot = !o.screenshot.empty();
+  std::unique_ptr<engine::GraphicsContext> context;
+  if (screenshot) {
+    context = OpenContext(o, true);
+    if (!context) return 1;
+  } else if (!o.headless && engine::GraphicsContext::HasDisplay()) {
+    context = OpenContext(o, false);
   }
+  if (!context && !o.headless) engine::log::Info("brickhaul: no display found, running headless");
 
-  InstallUi(world);
-  const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
-  if (!o.screenshot.empty()) return RunAndScreenshot(world, o, frames, kHeadlessFrame) ? 0 : 1;
-  if (!o.headless) {
-    if (engine::GraphicsContext::HasDisplay() && RunWindowed(world, o)) return 0;
-    engine::log::Info("brickhaul: no display found, running headless ({0} frames)", frames);
+  int rc = 0;
+  {
+    engine::World world;
+    if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
+    ResourceItem::ApplyLayerCollisions();
+    engine::InputSystem& input = engine::InputSystem::Install(world);
+    input.SetScreenSize(o.width, o.height);
+    InstallUi(world);
+    if (context && !InstallGraphics(world, *context)) return 1;
+    if (!o.inputFile.empty()) input.PlayScript(script);
+
+    const std::string scene = o.scene.empty() ? "playable" : o.scene;
+    if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
+      engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
+      return 1;
+    }
+
+    if (context && !screenshot) {
+      RunWindowLoop(world, *context, o);
+    } else {
+      const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
+      for (int i = 0; i < frames; ++i)
+        world.Step(kHeadlessFrame);
+      if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
+    }
+    world.SendApplicationQuit();
+    ReleaseUiGraphics(world);
   }
-  for (int i = 0; i < frames; ++i)
-    world.Step(kHeadlessFrame);
-  world.SendApplicationQuit();
-  return 0;
+  return rc;
 }

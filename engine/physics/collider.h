@@ -4,6 +4,16 @@
 // Transform). A trigger collider reports enter and leave instead of colliding.
 // Switching a collider off (SetEnabled(false)) removes it without a leave report; switching
 // it on while overlapping reports an enter.
+//
+// Fields are read when the collider comes on; later changes of size, radius, height, center
+// and the object's scale apply at the next step; a change of isTrigger, layer, the capsule's
+// direction or a mesh's `convex` switches the collider off and on (no leave, maybe an enter).
+// Mesh vertices and indices are read only when it comes on. Shapes take the object's lossy
+// scale (spheres the largest axis; capsules the larger of the two other axes for the radius).
+// A convex hull is 1 cm larger than its points (Bullet's margin). Which body a collider
+// moves with is decided when it or a body on its object or an ancestor comes on or goes off.
+// Wrong fields (negative sizes, layer outside 0..31, broken mesh indices) are logged with the
+// object and field, and the collider stays out of the physics until switched on again.
 #include "engine/core/component.h"
 #include "engine/core/type_info.h"
 #include "engine/math/math.h"

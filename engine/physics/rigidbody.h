@@ -2,6 +2,17 @@
 // Rigidbody: moves its object (and the colliders on it and its children) by physics.
 // The Transform and the body stay in sync both ways: a Transform change made by game code is
 // taken over before the next step; after the step the body's placement is written back.
+// The body's centre of mass is the volume-weighted middle of its solid colliders; velocity is
+// that point's velocity. Settings fields may be changed at any time; they apply at the next
+// step. Without a registered body (switched off, inactive object) velocities are kept here and
+// handed to the body when it comes on.
+//
+// Units and mapping to Bullet: mass in kilograms (must be above 0; a wrong value is logged
+// and 1 is used); drag and angularDrag per second, as Bullet damping 1 − e^(−drag);
+// freezeRotation* lock rotation about the world axes (Bullet's angular factor).
+// maxDepenetrationVelocity caps the speed at which the solver separates overlapping bodies:
+// it clamps the split-impulse push of every contact of this body. Overlaps shallower than
+// 4 cm are resolved inside the velocity solve at about 0.2 × depth / step and are not clamped.
 #include "engine/core/component.h"
 #include "engine/core/type_info.h"
 #include "engine/math/math.h"
@@ -48,6 +59,12 @@ class Rigidbody : public Component {
   void OnDestroy() override;
 
   RigidbodyState* state = nullptr;  // owned by the physics module
+
+ private:
+  friend class PhysicsSystem;
+  // Kept while no body is registered.
+  Vector3 velocity_{0, 0, 0};
+  Vector3 angularVelocity_{0, 0, 0};
 };
 
 }  // namespace engine

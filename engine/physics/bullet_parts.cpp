@@ -1,0 +1,111 @@
+#include "engine/physics/bullet_parts.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/physics/physics_system.h"
+
+namespace engine {
+
+/// Layer test for the children of compound bodies (each child shape carries its collider).
+bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
+  auto* ca = static_cast<const ColliderBody*>(a->getUserPointer());
+  auto* cb = static_cast<const ColliderBody*>(b->getUserPointer());
+  if (!ca || !cb) return true;
+  return ca->system->LayersCollide(ca->key.layer, cb->key.layer);
+}
+
+/// Pairs Bullet keeps track of: solid pairs with a dynamic side whose layers collide, and
+/// trigger pairs with a solid collider (not its own body's) whose layers collide.
+bool PairWanted(const ProxyInfo& a, const ProxyInfo& b) {
+  const bool ta = a.kind == ProxyKind::kTrigger, tb = b.kind == ProxyKind::kTrigger;
+  if (ta || tb) {
+    if (ta && tb) return false;
+    const ProxyInfo& t = ta ? a : b;
+    const ProxyInfo& o = ta ? b : a;
+    if (o.kind == ProxyKind::kController) return false;
+    if (o.kind == ProxyKind::kBody && o.body == t.body) return false;
+    if (o.kind == ProxyKind::kStatic && !t.body && o.object == t.object) return false;
+    return (t.mask & o.layers) != 0;
+  }
+  if (!a.dynamic && !b.dynamic) return false;
+  return (a.layers & b.mask) != 0 && (b.layers & a.mask) != 0;
+}
+
+bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  const ProxyInfo* a = InfoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+  const ProxyInfo* b = InfoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+  if (!a || !b)
+    return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
+           (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+  return PairWanted(*a, *b);
+}
+
+// As Bullet's, plus: trigger overlaps are computed after the step, so the step makes no
+// contacts for them.
+bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+  if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+  if (!a->isActive() && !b->isActive()) return false;
+  return a->checkCollideWith(b) && b->checkCollideWith(a);
+}
+
+namespace {
+float LimitOf(const btSolverBody& b) {
+  const ProxyInfo* info = InfoOf(b.m_originalBody);
+  if (!info || info->kind != ProxyKind::kBody) return std::numeric_limits<float>::infinity();
+  return info->body->depenetrationLimit;
+}
+}  // namespace
+
+void Solver::convertContacts(btPersistentManifold** manifolds, int count,
+                             const btContactSolverInfo& info) {
+  btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
+  for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
+    btSolverConstraint& c = m_tmpSolverContactConstraintPool[i];
+    if (c.m_rhsPenetration <= 0) continue;
+    const float limit = std::min(LimitOf(m_tmpSolverBodyPool[c.m_solverBodyIdA]),
+                                 LimitOf(m_tmpSolverBodyPool[c.m_solverBodyIdB]));
+    // m_rhsPenetration is the wanted separation speed times the contact's effective mass.
+    const btScalar most = limit * c.m_jacDiagABInv;
+    if (c.m_rhsPenetration > most) c.m_rhsPenetration = most;
+  }
+}
+
+void DynamicsWorld::synchronizeMotionStates() {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isActive() && !body->isKinematicObject()) moved.push_back(body);
+  }
+}
+
+namespace {
+/// Contact collection that only notes whether the shapes overlap.
+class OverlapResult final : public btManifoldResult {
+ public:
+  OverlapResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+      : btManifoldResult(a, b) {}
+  void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+    if (depth < 0) overlap = true;
+  }
+  bool overlap = false;
+};
+
+}  // namespace
+
+bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btDispatcherInfo& info,
+                   const ColliderBody& trigger, const btTransform& triggerAt,
+                   const btCollisionObject* other, const ColliderBody& solid,
+                   const btTransform& solidAt) {
+  btCollisionObjectWrapper a(nullptr, trigger.shape.get(), trigger.object.get(), triggerAt, -1, -1);
+  btCollisionObjectWrapper b(nullptr, solid.shape.get(), other, solidAt, -1, -1);
+  btCollisionAlgorithm* algorithm =
+      dispatcher.findAlgorithm(&a, &b, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+  if (!algorithm) return false;
+  OverlapResult result(&a, &b);
+  algorithm->processCollision(&a, &b, info, &result);
+  algorithm->~btCollisionAlgorithm();
+  dispatcher.freeCollisionAlgorithm(algorithm);
+  return result.overlap;
+}
+
+}  // namespace engine

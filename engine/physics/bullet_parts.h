@@ -1,0 +1,57 @@
+#pragma once
+// Our customisations of Bullet's pipeline for the physics module:
+//   - OverlapFilter decides which broadphase pairs Bullet keeps: solid pairs with a dynamic side
+//     whose layers collide, and trigger pairs with a solid collider (not its own body's) whose
+//     layers collide.
+//   - Dispatcher makes no contacts for trigger pairs during the step (their overlaps are
+//     computed after it).
+//   - Solver applies each body's maxDepenetrationVelocity to the split-impulse push.
+//   - ChildShapesCollide applies the layer matrix to the children of compound bodies.
+//   - DynamicsWorld notes which dynamic bodies moved in a step, in the walk over the active
+//     bodies that Bullet makes at the end of every step anyway (we use no motion states).
+//   - ShapesOverlap is the exact overlap test of a trigger and a solid collider.
+#include <vector>
+
+#include "engine/physics/physics_state.h"
+
+namespace engine {
+
+bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b);
+bool PairWanted(const ProxyInfo& a, const ProxyInfo& b);
+
+class OverlapFilter final : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+class Solver final : public btSequentialImpulseConstraintSolver {
+ protected:
+  void convertContacts(btPersistentManifold** manifolds, int count,
+                       const btContactSolverInfo& info) override;
+};
+
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  /// The dynamic bodies awake at the end of the last step, in Bullet's order. The caller
+  /// clears it before stepping.
+  std::vector<btRigidBody*> moved;
+
+ protected:
+  void synchronizeMotionStates() override;
+};
+
+/// Whether the trigger's shape at `triggerAt` overlaps the solid's shape at `solidAt` (strictly:
+/// touching is not overlapping). `other` is the Bullet object the solid belongs to.
+bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btDispatcherInfo& info,
+                   const ColliderBody& trigger, const btTransform& triggerAt,
+                   const btCollisionObject* other, const ColliderBody& solid,
+                   const btTransform& solidAt);
+
+}  // namespace engine

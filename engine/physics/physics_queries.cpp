@@ -1,0 +1,191 @@
+// Ray casts and capsule sweeps. Both walk the broadphase along the ray (its persistent stacks
+// make this allocation-free) and test each candidate collider's own shape at its own placement,
+// so every hit names its collider, also for bodies made of several.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_state.h"
+#include "engine/physics/physics_system.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kMaxRayLength = 1e6f;
+
+bool Finite(const Vector3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+void SetupRay(btBroadphaseRayCallback& cb, const btVector3& from, const btVector3& to) {
+  btVector3 dir = (to - from).normalized();
+  for (int i = 0; i < 3; ++i) {
+    cb.m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+    cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0;
+  }
+  cb.m_lambda_max = dir.dot(to - from);
+}
+
+/// Closest ray hit over the colliders that a RayQuery feeds it, one at a time.
+class RayResult final : public btCollisionWorld::RayResultCallback {
+ public:
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    if (r.m_hitFraction >= m_closestHitFraction && collider) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    normal = normalInWorld ? r.m_hitNormalLocal : basis * r.m_hitNormalLocal;
+    collider = current;
+    return r.m_hitFraction;
+  }
+  const ColliderBody* current = nullptr;
+  btMatrix3x3 basis;
+  const ColliderBody* collider = nullptr;
+  btVector3 normal{0, 1, 0};
+};
+
+class RayQuery final : public btBroadphaseRayCallback {
+ public:
+  RayQuery(const btVector3& from, const btVector3& to, uint32_t mask)
+      : from_(btMatrix3x3::getIdentity(), from), to_(btMatrix3x3::getIdentity(), to), mask_(mask) {
+    SetupRay(*this, from, to);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const ProxyInfo* info = InfoOf(object);
+    if (!info) return true;
+    if (info->kind == ProxyKind::kStatic) {
+      Test(object, *info->collider, object->getWorldTransform());
+    } else if (info->kind == ProxyKind::kBody) {
+      const btTransform& frame = object->getWorldTransform();
+      for (const ColliderBody* c : info->body->solids)
+        Test(object, *c, frame * c->local);
+    }
+    return true;
+  }
+  RayResult result;
+
+ private:
+  void Test(btCollisionObject* object, const ColliderBody& c, const btTransform& placement) {
+    if (!((mask_ >> c.key.layer) & 1u)) return;
+    result.current = &c;
+    result.basis = placement.getBasis();
+    btCollisionWorld::rayTestSingle(from_, to_, object, c.shape.get(), placement, result);
+  }
+  btTransform from_, to_;
+  uint32_t mask_;
+};
+
+/// Closest blocking contact of a swept capsule.
+class SweepResult final : public btCollisionWorld::ConvexResultCallback {
+ public:
+  explicit SweepResult(const btVector3& dir) : dir_(dir) {}
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    const btVector3 n = normalInWorld ? r.m_hitNormalLocal : basis * r.m_hitNormalLocal;
+    // Contacts the capsule slides along or moves away from do not block it.
+    if (n.dot(dir_) > -1e-3f) return m_closestHitFraction;
+    if (hit && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    normal = n;
+    point = r.m_hitPointLocal;
+    hit = true;
+    return r.m_hitFraction;
+  }
+  btMatrix3x3 basis;
+  bool hit = false;
+  btVector3 normal{0, 1, 0};
+  btVector3 point{0, 0, 0};
+
+ private:
+  btVector3 dir_;
+};
+
+class SweepQuery final : public btBroadphaseRayCallback {
+ public:
+  SweepQuery(const ControllerState& self, const btVector3& from, const btVector3& to, uint32_t mask)
+      : self_(self),
+        from_(btMatrix3x3::getIdentity(), from),
+        to_(btMatrix3x3::getIdentity(), to),
+        mask_(mask),
+        result((to - from).normalized()) {
+    SetupRay(*this, from, to);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const ProxyInfo* info = InfoOf(object);
+    if (!info) return true;
+    switch (info->kind) {
+      case ProxyKind::kStatic:
+        if (InMask(info->collider->key.layer))
+          Test(object, info->collider->shape.get(), object->getWorldTransform());
+        break;
+      case ProxyKind::kBody: {
+        const btTransform& frame = object->getWorldTransform();
+        for (const ColliderBody* c : info->body->solids)
+          if (InMask(c->key.layer)) Test(object, c->shape.get(), frame * c->local);
+        break;
+      }
+      case ProxyKind::kController:
+        if (info->controller != &self_ && InMask(0))
+          Test(object, object->getCollisionShape(), object->getWorldTransform());
+        break;
+      case ProxyKind::kTrigger:
+        break;
+    }
+    return true;
+  }
+
+ private:
+  bool InMask(int layer) const { return (mask_ >> layer) & 1u; }
+  void Test(btCollisionObject* object, const btCollisionShape* shape, const btTransform& at) {
+    result.basis = at.getBasis();
+    btCollisionWorld::objectQuerySingle(self_.shape.get(), from_, to_, object, shape, at, result,
+                                        0);
+  }
+  const ControllerState& self_;
+  btTransform from_, to_;
+  uint32_t mask_;
+
+ public:
+  SweepResult result;
+};
+
+}  // namespace
+
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                            float maxDistance, LayerMask layerMask) const {
+  const Vector3 dir = math::Normalize(direction);
+  if (dir == Vector3(0, 0, 0) || !Finite(origin) || !(maxDistance > 0)) return false;
+  const float length = std::min(maxDistance, kMaxRayLength);
+  const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+  RayQuery query(from, to, layerMask.value);
+  broadphase_->rayTest(from, to, query);
+  const ColliderBody* c = query.result.collider;
+  if (!c) return false;
+  const float fraction = query.result.m_closestHitFraction;
+  hit.distance = fraction * length;
+  hit.point = origin + dir * hit.distance;
+  hit.normal = math::Normalize(FromBt(query.result.normal));
+  hit.collider = c->component;
+  return true;
+}
+
+bool PhysicsSystem::SweepController(const ControllerState& s, const Vector3& from,
+                                    const Vector3& to, LayerMask mask, SweepHit& hit) const {
+  const btVector3 a = ToBt(from), b = ToBt(to);
+  const btScalar length = (b - a).length();
+  if (!(length > 1e-7f)) return false;
+  SweepQuery query(s, a, b, mask.value);
+  btVector3 lo, hi;
+  s.shape->getAabb(btTransform::getIdentity(), lo, hi);
+  broadphase_->rayTest(a, b, query, lo, hi);
+  if (!query.result.hit) return false;
+  hit.distance = query.result.m_closestHitFraction * length;
+  hit.normal = FromBt(query.result.normal);
+  hit.point = FromBt(query.result.point);
+  return true;
+}
+
+}  // namespace engine

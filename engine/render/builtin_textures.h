@@ -1,0 +1,35 @@
+#pragma once
+// Pictures that materials and particle systems name instead of a file. All are made in code,
+// the same on every machine; most are near-white patterns that the material colour tints.
+//
+//   "white"    plain white
+//   "checker"  8 × 8 white and light grey squares
+//   "tracks"   dark tread bars across v (scroll textureOffset.y to move them)
+//   "grass"    soft mottling
+//   "sand"     fine grain
+//   "panel"    a square with a darker frame (planks, crates, signs)
+//   "bricks"   brick courses with mortar lines
+//   "glow"     a soft band along the uv diagonal on transparent (clamped): offset (1, −1)
+//              hides it past one corner, (−1, 1) past the other, so a sweep moves between them
+//   "arrow"    white chevrons pointing along +u on transparent (repeats; for tiled lines)
+//   "dot"      soft round particle
+//   "circle"   anti-aliased disc
+#include <optional>
+#include <string_view>
+
+#include "engine/render/image.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+struct BuiltinTexture {
+  Image image;
+  TextureOptions options;
+};
+
+/// The built-in picture of that name, or nothing for another name.
+std::optional<BuiltinTexture> MakeBuiltinTexture(std::string_view name);
+/// The names MakeBuiltinTexture knows, comma-separated, for messages.
+const char* BuiltinTextureNames();
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+// Ray casts and steady steps must not allocate: counts every operator new of this test program
+// while a counter is armed.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace {
+thread_local bool gCounting = false;
+thread_local long gAllocations = 0;
+}  // namespace
+
+// The whole family, so that every allocation and release pairs up (also under sanitizers).
+namespace {
+void* Allocate(std::size_t size, std::size_t align) {
+  if (gCounting) ++gAllocations;
+  size = size ? size : 1;
+  void* p = align <= alignof(std::max_align_t)
+                ? std::malloc(size)
+                : std::aligned_alloc(align, (size + align - 1) / align * align);
+  return p;
+}
+void* AllocateOrThrow(std::size_t size, std::size_t align) {
+  if (void* p = Allocate(size, align)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+  return AllocateOrThrow(n, 0);
+}
+void* operator new[](std::size_t n) {
+  return AllocateOrThrow(n, 0);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  return Allocate(n, 0);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  return Allocate(n, 0);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  return AllocateOrThrow(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return AllocateOrThrow(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+
+namespace physics_test {
+namespace {
+
+class AllocationTest : public PhysicsTest {
+ protected:
+  /// Allocations made by `fn`.
+  template <class F>
+  long Count(F&& fn) {
+    gAllocations = 0;
+    gCounting = true;
+    fn();
+    gCounting = false;
+    return gAllocations;
+  }
+};
+
+TEST_F(AllocationTest, RaycastsDoNotAllocate) {
+  std::vector<int>* kept = nullptr;
+  EXPECT_EQ(Count([&] { kept = new std::vector<int>(100); }), 2);  // the counter counts
+  delete kept;
+  Ground();
+  for (int i = 0; i < 20; ++i)
+    BodyBox("crate" + std::to_string(i), {i * 1.5f - 15, 0.5f, 0});
+  engine::Rigidbody* cart = BodyBox("cart", {0, 0.5f, 4});
+  cart->gameObject().AddComponent<engine::SphereCollider>()->center = {0, 1, 0};  // a compound
+  Steps(2);
+  engine::RaycastHit hit;
+  engine::Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10);  // the broadphase's stacks grow once
+  int hits = 0;
+  const long made = Count([&] {
+    for (int i = 0; i < 100; ++i)
+      hits += engine::Physics::Raycast({i * 0.3f - 15, 5, (i % 9) * 0.5f}, {0.1f, -1, 0}, hit, 10);
+  });
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(hits, 100);
+}
+
+TEST_F(AllocationTest, ASteadyStepWithTriggersDoesNotAllocate) {
+  Ground();
+  Zone("zone", {0, 0.55f, 0}, {6, 1, 6});
+  for (int i = 0; i < 12; ++i)
+    BodySphere("ball" + std::to_string(i), {i * 0.5f - 3, 0.25f, 0});
+  engine::Rigidbody* flyer = BodySphere("flyer", {0, 20, 0});
+  flyer->SetUseGravity(false);
+  flyer->SetVelocity({1, 0, 0});
+  Steps(20);
+  journal.clear();
+  const long made = Count([&] { Steps(10); });
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(journal, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace physics_test

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/physics/physics_state.h"
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+using engine::Vector3;
+using Journal = std::vector<std::string>;
+
+class TriggerTest : public PhysicsTest {
+ protected:
+  /// A ball resting on the ground inside a zone, after the enter reports went out.
+  engine::Rigidbody* BallRestingInZone() {
+    Ground();
+    Zone("zone", {0, 0.55f, 0}, {4, 1, 4});
+    engine::Rigidbody* ball = BodySphere("ball", {0, 0.25f, 0});
+    Record(&ball->gameObject());
+    Steps(5);
+    EXPECT_EQ(journal, (Journal{"zone enter ball", "ball enter zone"}));
+    journal.clear();
+    return ball;
+  }
+};
+
+TEST_F(TriggerTest, FallingBodyEntersOnceAndExitsWhenItLeaves) {
+  Ground(-10);
+  Zone("zone", {0, 3, 0}, {2, 1, 2});  // y from 2.5 to 3.5
+  engine::Rigidbody* ball = BodySphere("ball", {0, 6, 0});
+  Recorder* ballRecorder = Record(&ball->gameObject());
+  Steps(150);
+  EXPECT_EQ(journal,
+            (Journal{"zone enter ball", "ball enter zone", "zone exit ball", "ball exit zone"}));
+  // Each report comes after the first step that ends in (or out of) the zone: the ball's bottom
+  // is just below the zone's top at the enter, its top just below the zone's bottom at the exit.
+  constexpr float kOneStep = 0.2f;  // more than the ball falls in a step here
+  const float bottom = ballRecorder->positionAtEnter.y - 0.25f;
+  EXPECT_LT(bottom, 3.5f);
+  EXPECT_GT(bottom, 3.5f - kOneStep);
+  const float top = ballRecorder->positionAtExit.y + 0.25f;
+  EXPECT_LT(top, 2.5f);
+  EXPECT_GT(top, 2.5f - kOneStep);
+}
+
+TEST_F(TriggerTest, RestingBodyStaysInWithoutRepeatsAfterFallingAsleep) {
+  engine::Rigidbody* ball = BallRestingInZone();
+  Steps(400);  // long enough for the body to sleep
+  EXPECT_FALSE(ball->state->body->isActive());
+  EXPECT_EQ(journal, Journal{});
+  EXPECT_NEAR(ball->transform().position().y, 0.25f, 0.02f);
+}
+
+struct LeaveCase {
+  const char* name;
+  std::function<void(engine::Rigidbody* ball, engine::BoxCollider* zone)> change;
+};
+
+class TriggerLeaveTest : public TriggerTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+// Each change leaves the ball diagonally off a corner of the zone: their bounds still overlap,
+// the shapes do not (the corner edge is 0.28 from the ball's centre, its radius 0.25).
+TEST_P(TriggerLeaveTest, ASleepingBodyLeavesWhenCodeChangesEitherSide) {
+  engine::Rigidbody* ball = BallRestingInZone();
+  Steps(300);
+  ASSERT_FALSE(ball->state->body->isActive());
+  auto* zone = world().Find("zone")->GetComponent<engine::BoxCollider>();
+  GetParam().change(ball, zone);
+  Step();
+  EXPECT_EQ(journal, (Journal{"zone exit ball", "ball exit zone"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TriggerLeaveTest,
+    ::testing::Values(LeaveCase{"BodyMovedByItsTransform",
+                                [](engine::Rigidbody* ball, engine::BoxCollider*) {
+                                  ball->transform().SetPosition({2.2f, 0.25f, 2.2f});
+                                }},
+                      LeaveCase{"BodyTeleported",
+                                [](engine::Rigidbody* ball, engine::BoxCollider*) {
+                                  ball->SetPosition({-2.2f, 0.25f, -2.2f});
+                                }},
+                      LeaveCase{"ZoneMoved",
+                                [](engine::Rigidbody*, engine::BoxCollider* zone) {
+                                  zone->transform().SetPosition({-2.2f, 0.55f, -2.2f});
+                                }},
+                      LeaveCase{"ZoneShrunk",
+                                [](engine::Rigidbody*, engine::BoxCollider* zone) {
+                                  zone->size = {3.6f, 1, 3.6f};
+                                  zone->center = {2, 0, 2};
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SwitchCase {
+  const char* name;
+  bool toggleTrigger;  // else the ball's collider
+  bool byObject;       // deactivate the object instead of disabling the collider
+};
+
+class TriggerSwitchTest : public TriggerTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(TriggerSwitchTest, OffWhileInsideGivesNoExitAndOnWhileOverlappingGivesAnEnter) {
+  const SwitchCase& c = GetParam();
+  engine::Rigidbody* ball = BallRestingInZone();
+  engine::GameObject* zone = world().Find("zone");
+  engine::GameObject* target = c.toggleTrigger ? zone : &ball->gameObject();
+  auto toggle = [&](bool on) {
+    if (c.byObject) {
+      target->SetActive(on);
+    } else {
+      target->GetComponent<engine::Collider>()->SetEnabled(on);
+    }
+  };
+  toggle(false);
+  Steps(3);
+  EXPECT_EQ(journal, Journal{});
+  toggle(true);
+  EXPECT_EQ(journal, Journal{});  // reported after the next step, not at once
+  Step();
+  EXPECT_EQ(journal, (Journal{"zone enter ball", "ball enter zone"}));
+  Steps(3);
+  EXPECT_EQ(journal.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TriggerSwitchTest,
+                         ::testing::Values(SwitchCase{"TriggerDisabled", true, false},
+                                           SwitchCase{"TriggerObjectInactive", true, true},
+                                           SwitchCase{"SolidDisabled", false, false},
+                                           SwitchCase{"SolidObjectInactive", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DestroyCase {
+  const char* name;
+  bool destroyTrigger;
+  bool immediate;
+};
+
+class TriggerDestroyTest : public TriggerTest, public ::testing::WithParamInterface<DestroyCase> {};
+
+TEST_P(TriggerDestroyTest, DestroyedObjectsGiveNoFurtherReports) {
+  const DestroyCase& c = GetParam();
+  engine::Rigidbody* ball = BallRestingInZone();
+  engine::GameObject* zone = world().Find("zone");
+  engine::GameObject* victim = c.destroyTrigger ? zone : &ball->gameObject();
+  const int before = physics().collisionObjectCount();
+  if (c.immediate) {
+    world().DestroyImmediate(victim);
+  } else {
+    world().Destroy(victim);
+  }
+  Steps(5);
+  EXPECT_EQ(journal, Journal{});
+  EXPECT_EQ(physics().collisionObjectCount(), before - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TriggerDestroyTest,
+                         ::testing::Values(DestroyCase{"TriggerAtEndOfFrame", true, false},
+                                           DestroyCase{"TriggerImmediately", true, true},
+                                           DestroyCase{"SolidAtEndOfFrame", false, false},
+                                           DestroyCase{"SolidImmediately", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TriggerTest, IgnoredLayerPairGivesNoReportsUntilTheMatrixAllowsItAgain) {
+  Ground();
+  Zone("zone", {0, 0.55f, 0}, {4, 1, 4}, 5);
+  engine::Physics::IgnoreLayerCollision(3, 5);
+  EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(5, 3));
+  BodySphere("ignored", {0, 0.25f, 0}, 0.25f, 3);
+  BodySphere("seen", {1, 0.25f, 0}, 0.25f, 4);
+  Steps(5);
+  EXPECT_EQ(journal, Journal{"zone enter seen"});
+  journal.clear();
+  engine::Physics::IgnoreLayerCollision(3, 5, false);
+  Step();
+  EXPECT_EQ(journal, Journal{"zone enter ignored"});
+}
+
+TEST_F(TriggerTest, SomePairsNeverReport) {
+  // Two triggers overlapping each other; a station whose solid base and trigger area share
+  // an object; a falling body carrying only a trigger through a static zone.
+  Zone("a", {0, 0, 0}, {2, 2, 2});
+  Zone("b", {0.5f, 0, 0}, {2, 2, 2});
+  engine::GameObject* station = Make("station");
+  station->transform().SetPosition({10, 0, 0});
+  Record(station);
+  AddBox(station, {2, 1, 2}, false);
+  AddBox(station, {3, 3, 3}, true);
+  engine::GameObject* ghost = MakeInactive("ghost");
+  ghost->transform().SetPosition({0, 5, 0});
+  ghost->AddComponent<engine::SphereCollider>()->isTrigger = true;
+  ghost->AddComponent<engine::Rigidbody>();
+  Record(ghost);
+  ghost->SetActive(true);
+  Steps(100);
+  EXPECT_EQ(journal, Journal{});
+  EXPECT_LT(ghost->transform().position().y, -10);  // fell through everything
+}
+
+TEST_F(TriggerTest, TriggerMovedByItsTransformMeetsStaticColliders) {
+  // A volume carried by code (no body) passes over a static post.
+  engine::GameObject* post = Make("post");
+  post->transform().SetPosition({5, 0, 0});
+  AddBox(post, {1, 2, 1}, false);
+  Record(post);
+  engine::BoxCollider* zone = Zone("zone", {0, 0, 0}, {1, 1, 1});
+  for (int i = 0; i < 100; ++i) {
+    zone->transform().Translate({0.1f, 0, 0});
+    Step();
+  }
+  EXPECT_EQ(journal,
+            (Journal{"zone enter post", "post enter zone", "zone exit post", "post exit zone"}));
+}
+
+TEST_F(TriggerTest, TriggerRidingOnABodyReportsOtherCollidersButNotItsOwnBody) {
+  Ground();
+  engine::Rigidbody* crate = BodyBox("crate", {0, 3, 0});
+  engine::GameObject* sensor = Make("sensor", &crate->gameObject());
+  sensor->transform().SetLocalPosition({0, -0.5f, 0});
+  Record(sensor);
+  AddBox(sensor, {1.2f, 0.4f, 1.2f}, true);
+  Steps(100);
+  EXPECT_EQ(journal, Journal{"sensor enter ground"});
+  EXPECT_EQ(sensor->GetComponent<engine::Collider>()->attachedRigidbody(), crate);
+}
+
+TEST_F(TriggerTest, ReportsGoInRegistrationOrderAndSkipCollidersSwitchedOffMeanwhile) {
+  Ground();
+  Zone("first", {0, 0.55f, 0}, {4, 1, 4});
+  engine::BoxCollider* second = Zone("second", {0, 0.55f, 0}, {4, 1, 4});
+  Zone("third", {0, 0.55f, 0}, {4, 1, 4});
+  engine::Rigidbody* ball = BodySphere("ball", {0, 0.25f, 0});
+  Record(&ball->gameObject());
+  // When the first zone hears of the ball it switches the second zone off.
+  world().Find("first")->AddComponent<Switcher>()->victim = second;
+  Step();
+  EXPECT_EQ(journal, (Journal{"first enter ball", "ball enter first", "third enter ball",
+                              "ball enter third"}));
+}
+
+}  // namespace
+}  // namespace physics_test
