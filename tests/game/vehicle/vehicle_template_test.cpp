@@ -3,6 +3,7 @@
 #include "engine/assets/asset_store.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
+#include "game/items/resource_item.h"
 #include "tests/game/vehicle/player_rig.h"
 
 namespace {
@@ -65,9 +66,11 @@ TEST_F(VehicleTemplateTest, LoadsAndItsWiringResolvesInsideTheCopy) {
   EXPECT_EQ(pile->rows, 2);
   EXPECT_EQ(pile->cols, 2);
   EXPECT_EQ(pile->maxCapacity, 10);
-  auto* trigger = pile->gameObject().GetComponent<engine::BoxCollider>();
-  ASSERT_NE(trigger, nullptr);
-  EXPECT_TRUE(trigger->isTrigger);
+  // A solid collider on the vehicle layer: item pickup triggers only see solid colliders.
+  auto* body = pile->gameObject().GetComponent<engine::BoxCollider>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_FALSE(body->isTrigger);
+  EXPECT_EQ(body->layer, ResourceItem::kVehicleLayer);
 
   EXPECT_FLOAT_EQ(car->MaxForwardSpeed(), manager->savedSpeed * 1.2f);
   EXPECT_FALSE(full->gameObject().activeSelf());
