@@ -46,14 +46,7 @@ void LineRenderer::WorldPositions(std::vector<Vector3>& out) const {
 }
 
 Material* LineRenderer::material() {
-  if (!instance_) {
-    instance_ = std::make_unique<Material>();
-    if (const Material* shared = sharedMaterial.Get()) {
-      shared->CopyTo(*instance_);
-      instance_->SetName(shared->Name() + " (Instance)");
-    }
-  }
-  return instance_.get();
+  return OwnMaterialCopy(sharedMaterial, instance_);
 }
 
 const Material* LineRenderer::drawnMaterial() const {

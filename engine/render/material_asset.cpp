@@ -87,4 +87,15 @@ Material* Load(std::string_view name) {
 
 }  // namespace Materials
 
+Material* OwnMaterialCopy(const Ref<Material>& shared, std::unique_ptr<Material>& instance) {
+  if (!instance) {
+    instance = std::make_unique<Material>();
+    if (const Material* source = shared.Get()) {
+      source->CopyTo(*instance);
+      instance->SetName(source->Name() + " (Instance)");
+    }
+  }
+  return instance.get();
+}
+
 }  // namespace engine

@@ -11,6 +11,7 @@
 // Besides the reflected fields a material holds named properties that game code sets by name
 // (plain state, not saved): 4-vectors ("_ScreenBound") and texture offsets ("_GlowTex"). The
 // texture offset under `textureProperty` is `textureOffset` itself.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,5 +73,9 @@ Material* Shared(std::string_view name);
 Material* Load(std::string_view name);
 
 }  // namespace Materials
+
+/// A renderer's own copy of `shared`, made into `instance` on the first call (a blank material
+/// when there is no shared one).
+Material* OwnMaterialCopy(const Ref<Material>& shared, std::unique_ptr<Material>& instance);
 
 }  // namespace engine

@@ -22,14 +22,7 @@ BH_REFLECT(MeshRenderer) {
 }
 
 Material* MeshRenderer::material() {
-  if (!instance_) {
-    instance_ = std::make_unique<Material>();
-    if (const Material* shared = sharedMaterial.Get()) {
-      shared->CopyTo(*instance_);
-      instance_->SetName(shared->Name() + " (Instance)");
-    }
-  }
-  return instance_.get();
+  return OwnMaterialCopy(sharedMaterial, instance_);
 }
 
 const Material* MeshRenderer::drawnMaterial() const {
