@@ -191,7 +191,7 @@ TEST(KeyValueStore, DefaultPathFallsBackToHome) {
 
 TEST(KeyValueStore, DefaultPathIgnoresRelativeXdgDataHome) {
   TempDir dir;
-  ScopedEnv xdg("XDG_DATA_HOME", "relative/dir");  // the XDG spec says to ignore it
+  ScopedEnv xdg("XDG_DATA_HOME", "relative/dir");  // XDG base directories must be absolute; a relative one is ignored
   ScopedEnv home("HOME", dir.Path().c_str());
   EXPECT_EQ(KeyValueStore::DefaultPath(),
             dir.Path() / ".local" / "share" / "brickhaul" / "save.db");
