@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/vector_expect.h"
 #include "tests/support/world_fixture.h"
 
 using engine::Vector2;
@@ -14,9 +15,7 @@ using engine::Vector3;
 namespace {
 
 void ExpectVec(const Vector3& actual, const Vector3& expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-  EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-  EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+  testkit::ExpectVec(actual, expected, 1e-5f);
 }
 
 struct QuadraticCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/items/splash_solo.h"
+#include "tests/support/vector_expect.h"
 #include "tests/support/world_fixture.h"
 
 using engine::GameObject;
@@ -10,11 +11,7 @@ using engine::Vector3;
 
 namespace {
 
-void ExpectVec(const Vector3& actual, const Vector3& expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-  EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-  EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
+using testkit::ExpectVec;
 
 class SplashPoolTest : public testkit::WorldTest {
  protected:

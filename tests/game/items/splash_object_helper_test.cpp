@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math/random.h"
+#include "tests/support/vector_expect.h"
 #include "tests/support/world_fixture.h"
 
 using engine::GameObject;
@@ -14,11 +15,7 @@ using engine::Vector3;
 
 namespace {
 
-void ExpectVec(const Vector3& actual, const Vector3& expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-  EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-  EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
+using testkit::ExpectVec;
 
 // The first seed whose first three integer draws in [-1, 1) are exactly `want`.
 uint64_t SeedForSpinDraw(const Vector3& want) {

@@ -7,14 +7,14 @@
 
 #include "engine/core/world.h"
 #include "game/lib/stacking/stackable.h"
-#include "tests/game/lib/stacking/vector_expect.h"
+#include "tests/support/vector_expect.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
 
 using Korvale::Stacking::Stackable;
 using Korvale::Stacking::StackTransform;
-using stacking_test::Near;
+using testkit::Near;
 
 constexpr const char* kFullLine = "ERROR: better to check AVAILABILITY before this";
 

@@ -7,15 +7,15 @@
 
 #include "engine/core/world.h"
 #include "engine/render/mesh_renderer.h"
-#include "tests/game/lib/stacking/vector_expect.h"
+#include "tests/support/vector_expect.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
 
 using engine::Vector3;
 using Korvale::Stacking::StackLayout_Grid3D;
-using stacking_test::Near;
-using stacking_test::SameRotation;
+using testkit::Near;
+using testkit::SameRotation;
 
 class GridTest : public testkit::WorldTest {
  protected:

@@ -5,7 +5,7 @@
 #include "engine/core/world.h"
 #include "game/lib/stacking/stack_layout_grid3d.h"
 #include "game/lib/stacking/stackable.h"
-#include "tests/game/lib/stacking/vector_expect.h"
+#include "tests/support/vector_expect.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -13,8 +13,8 @@ namespace {
 using Korvale::Stacking::Stackable;
 using Korvale::Stacking::StackLayout_Grid3D;
 using Korvale::Stacking::StackTransform;
-using stacking_test::Near;
-using stacking_test::SameRotation;
+using testkit::Near;
+using testkit::SameRotation;
 
 class SlotTest : public testkit::WorldTest {
  protected:

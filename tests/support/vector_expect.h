@@ -1,12 +1,12 @@
 #pragma once
-// Tolerant comparisons of vectors and rotations for the stacking tests.
+// Tolerant comparisons of vectors and rotations for tests.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/math/math.h"
 
-namespace stacking_test {
+namespace testkit {
 
 inline ::testing::AssertionResult Near(const engine::Vector3& actual,
                                        const engine::Vector3& expected, float tolerance = 1e-4f) {
@@ -26,4 +26,10 @@ inline ::testing::AssertionResult SameRotation(const engine::Quaternion& actual,
   return ::testing::AssertionFailure() << "rotations differ by " << angle << " degrees";
 }
 
-}  // namespace stacking_test
+/// Each component within `tolerance`.
+inline void ExpectVec(const engine::Vector3& actual, const engine::Vector3& expected,
+                      float tolerance = 1e-4f) {
+  EXPECT_TRUE(Near(actual, expected, tolerance));
+}
+
+}  // namespace testkit
