@@ -1,6 +1,6 @@
 // Cost of one physics step of a World (our components on Bullet) against the same bodies
-// stepped with Bullet directly: 500 resting (asleep) and 100 flying small bodies on a ground
-// box, plus four ray casts per step, as the vehicle casts.
+// stepped with Bullet directly: 500 resting (asleep) and 100 flying (awake) small bodies over
+// a ground box, plus four ray casts per step, as the vehicle casts.
 //   BM_EngineFixedStep  the World's PhysicsSystem::FixedStep and four Physics::Raycast
 //   BM_RawBulletStep    stepSimulation and four rayTest on a Bullet world set up alike
 //   BM_EngineFrame      a whole World::Step (one fixed step and the frame around it)
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -27,6 +28,9 @@ constexpr int kResting = 500;
 constexpr int kFlying = 100;
 constexpr float kStep = 0.02f;
 constexpr int kSettleSteps = 300;  // resting bodies fall asleep, as items lying about do
+// Flyers go back to their start every so many steps (in both variants), so that they keep
+// flying over the ground; they are fast enough (3 to 4 units/s) never to fall asleep.
+constexpr int kFlightSteps = 500;
 
 struct Placement {
   btVector3 position;
@@ -43,7 +47,7 @@ std::vector<Placement> Layout() {
                    i % 2 == 0, false});
   for (int i = 0; i < kFlying; ++i)
     out.push_back({btVector3((i % 10) * 2.0f - 10, 20 + (i / 10) * 2.0f, 0),
-                   btVector3(0.5f, 0.2f * (i % 3), -0.3f), i % 2 == 1, true});
+                   btVector3(3, 0.5f * (i % 3), -2), i % 2 == 1, true});
   return out;
 }
 
@@ -71,7 +75,10 @@ class EngineScene {
       body->useGravity = !p.flying;
       go->SetActive(true);
       body->SetVelocity({p.velocity.x(), p.velocity.y(), p.velocity.z()});
-      if (p.flying) body->SetAngularVelocity({0.3f, 0.5f, 0.1f});
+      if (p.flying) {
+        body->SetAngularVelocity({0.3f, 0.5f, 0.1f});
+        flyers_.push_back({body, p});
+      }
     }
     for (int i = 0; i < kSettleSteps; ++i)
       world_->Step(kStep);
@@ -79,13 +86,22 @@ class EngineScene {
   }
   /// One fixed step of the physics alone, as the World runs it, and the rays.
   void Step() {
+    Relaunch();
     physics_->FixedStep(kStep);
     Rays();
   }
   /// A whole frame of the World with one fixed step, and the rays.
   void Frame() {
+    Relaunch();
     world_->Step(kStep);
     Rays();
+  }
+  void Relaunch() {
+    if (++steps_ % kFlightSteps != 0) return;
+    for (auto& [body, p] : flyers_) {
+      body->SetPosition({p.position.x(), p.position.y(), p.position.z()});
+      body->SetVelocity({p.velocity.x(), p.velocity.y(), p.velocity.z()});
+    }
   }
   void Rays() {
     engine::RaycastHit hit;
@@ -96,6 +112,8 @@ class EngineScene {
  private:
   std::unique_ptr<engine::World> world_;
   engine::PhysicsSystem* physics_ = nullptr;
+  std::vector<std::pair<engine::Rigidbody*, Placement>> flyers_;
+  long steps_ = 0;
 };
 
 class RawScene {
@@ -124,7 +142,10 @@ class RawScene {
       world_.addRigidBody(body.get());
       if (p.flying) body->setGravity(btVector3(0, 0, 0));
       body->setLinearVelocity(p.velocity);
-      if (p.flying) body->setAngularVelocity(btVector3(0.3f, 0.5f, 0.1f));
+      if (p.flying) {
+        body->setAngularVelocity(btVector3(0.3f, 0.5f, 0.1f));
+        flyers_.push_back({body.get(), p});
+      }
       bodies_.push_back(std::move(body));
     }
     for (int i = 0; i < kSettleSteps; ++i)
@@ -136,6 +157,14 @@ class RawScene {
     world_.removeCollisionObject(&ground_);
   }
   void Step() {
+    if (++steps_ % kFlightSteps == 0) {
+      for (auto& [body, p] : flyers_) {
+        btTransform t = body->getWorldTransform();
+        t.setOrigin(p.position);
+        body->setCenterOfMassTransform(t);
+        body->setLinearVelocity(p.velocity);
+      }
+    }
     world_.stepSimulation(kStep, 0, kStep);
     for (const btVector3& o : kRayOrigins) {
       btCollisionWorld::ClosestRayResultCallback hit(o, o - btVector3(0, 5, 0));
@@ -155,6 +184,8 @@ class RawScene {
   btSphereShape sphere_;
   btCollisionObject ground_;
   std::vector<std::unique_ptr<btRigidBody>> bodies_;
+  std::vector<std::pair<btRigidBody*, Placement>> flyers_;
+  long steps_ = 0;
 };
 
 double Min(const std::vector<double>& v) {

@@ -337,7 +337,8 @@ void World::FlushDestroyed() {
     }
   }
   // Close the holes left in the object list.
-  if (iterating_ == 0) {
+  if (iterating_ == 0 && objectsHaveHoles_) {
+    objectsHaveHoles_ = false;
     std::erase(objects_, nullptr);
     for (size_t i = 0; i < objects_.size(); ++i)
       objects_[i]->index_ = i;
@@ -394,8 +395,8 @@ void World::DestroyNow(GameObject& object) {
     for (size_t i = 0; i < go->components_.size(); ++i)
       if (go->components_[i]->awoken_) go->components_[i]->OnDestroy();
   for (GameObject* go : subtree) {
-    for (auto& s : systems_)
-      s.system->OnObjectDestroyed(*go);
+    for (size_t i = 0; i < systems_.size(); ++i)
+      systems_[i].system->OnObjectDestroyed(*go);
     for (auto& c : go->components_)
       Forget(*c);
     go->activeInHierarchy_ = false;
@@ -408,6 +409,7 @@ void World::DestroyNow(GameObject& object) {
     GameObject* go = *it;
     size_t index = go->index_;
     objects_[index].reset();
+    objectsHaveHoles_ = true;
   }
   SortLists();
 }
@@ -486,8 +488,8 @@ void World::Step(float frameSeconds) {
   ++time_.frameCount;
   tasks_.SetClock(time_.frameCount, time_.time);
 
-  for (auto& s : systems_)
-    s.system->BeginFrame();
+  for (size_t i = 0; i < systems_.size(); ++i)
+    systems_[i].system->BeginFrame();
 
   if (time_.fixedDeltaTime > 0) {
     fixedAccumulator_ += time_.deltaTime;
@@ -498,8 +500,8 @@ void World::Step(float frameSeconds) {
       time_.inFixedStep = true;
       time_.deltaTime = time_.fixedDeltaTime;
       RunList(kFixedUpdate);
-      for (auto& s : systems_)
-        s.system->FixedStep(time_.fixedDeltaTime);
+      for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].system->FixedStep(time_.fixedDeltaTime);
       time_.fixedTime += time_.fixedDeltaTime;
       time_.deltaTime = frameDelta;
       time_.inFixedStep = false;
@@ -511,8 +513,8 @@ void World::Step(float frameSeconds) {
   tasks_.ResumeFrameWaits();
   RunDelayedCalls();
   RunList(kLateUpdate);
-  for (auto& s : systems_)
-    s.system->Render();
+  for (size_t i = 0; i < systems_.size(); ++i)
+    systems_[i].system->Render();
   tasks_.ResumeEndOfFrame();
   FlushDestroyed();
 

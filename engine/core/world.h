@@ -123,6 +123,8 @@ class World {
   void SendApplicationQuit();
 
   // Systems.
+  /// Adds an engine module; safe also from inside another system's phase (it joins the
+  /// frame's later phases).
   template <class T>
   T* AddSystem(std::unique_ptr<T> system) {
     T* raw = system.get();
@@ -187,6 +189,7 @@ class World {
   std::vector<Component*> lists_[kListCount];
   bool listsUnsorted_ = false;
   bool listsHaveHoles_ = false;
+  bool objectsHaveHoles_ = false;
   int iterating_ = 0;
   std::vector<Component*> pendingStarts_;
   std::vector<Component*> startBatch_;

@@ -64,6 +64,9 @@ bool Unchanged(const BodyWatch& w) {
   return KeyOf(*w.own, w.key.kind) == w.key && FieldsOf(*w.own, w.key.kind) == w.fields;
 }
 
+// Asks for the component lines Unchanged() reads. The Transform's and the collider's fields
+// are private or in a derived class, so their lines are guessed from the objects' starts: a
+// wrong guess costs only the hint.
 void Prefetch(const BodyWatch& w) {
   if (!w.state) return;
   __builtin_prefetch(&w.component->mass);
