@@ -1,6 +1,5 @@
 #pragma once
-// The UI system's side of the app, kept in its own unit: its headers do not mix with the
-// low-level render headers.
+// The UI system's side of the app: installing it and its overlay pass.
 #include <functional>
 #include <string>
 

@@ -44,22 +44,22 @@ float ValueNoise(float x, float y, int cells, uint32_t seed) {
 }
 
 template <class F>
-Image Fill(int size, F pixel) {
-  Image image(size, size);
+PixelImage Fill(int size, F pixel) {
+  PixelImage image(size, size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x)
       image.Set(x, y, pixel(x, y));
   return image;
 }
 
-Image Grass() {
+PixelImage Grass() {
   return Fill(kSize, [](int x, int y) {
     const float n = 0.6f * ValueNoise(x, y, 4, 1) + 0.4f * ValueNoise(x, y, 16, 2);
     return Grey(0.84f + 0.16f * n);
   });
 }
 
-Image Sand() {
+PixelImage Sand() {
   return Fill(kSize, [](int x, int y) {
     const float grain = Hash(x, y, 3);
     const float n = ValueNoise(x, y, 8, 4);
@@ -67,7 +67,7 @@ Image Sand() {
   });
 }
 
-Image Panel() {
+PixelImage Panel() {
   return Fill(kSize, [](int x, int y) {
     const int edge = std::min({x, y, kSize - 1 - x, kSize - 1 - y});
     if (edge < 3) return Grey(0.72f);
@@ -76,7 +76,7 @@ Image Panel() {
   });
 }
 
-Image Bricks() {
+PixelImage Bricks() {
   // Four courses of two bricks; every other course shifted by half a brick.
   return Fill(kSize, [](int x, int y) {
     const int course = y / 16;
@@ -86,16 +86,16 @@ Image Bricks() {
   });
 }
 
-Image Glow() {
+PixelImage Glow() {
   return Fill(kSize, [](int x, int y) {
-    // Image rows run top-down, uv v runs bottom-up.
+    // PixelImage rows run top-down, uv v runs bottom-up.
     const float u = (x + 0.5f) / kSize, v = 1.0f - (y + 0.5f) / kSize;
     const float d = std::abs(u - v) / 0.18f;
     return Grey(1.0f, std::exp(-d * d));
   });
 }
 
-Image Arrow() {
+PixelImage Arrow() {
   return Fill(kSize, [](int x, int y) {
     const float u = (x + 0.5f) / kSize, v = (y + 0.5f) / kSize;
     // A chevron: two bars meeting at u = 0.7 in the middle of v.
@@ -113,7 +113,7 @@ std::optional<BuiltinTexture> MakeBuiltinTexture(std::string_view name) {
   const TextureOptions tiled{TextureFilter::Linear, TextureWrap::Repeat, true};
   const TextureOptions clamped{TextureFilter::Linear, TextureWrap::Clamp, false};
   if (name == "white") {
-    return BuiltinTexture{Image(1, 1, {255, 255, 255, 255}),
+    return BuiltinTexture{PixelImage(1, 1, {255, 255, 255, 255}),
                           {TextureFilter::Nearest, TextureWrap::Repeat, false}};
   }
   if (name == "checker") {

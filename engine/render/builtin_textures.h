@@ -23,7 +23,7 @@
 namespace engine {
 
 struct BuiltinTexture {
-  Image image;
+  PixelImage image;
   TextureOptions options;
 };
 

@@ -259,8 +259,8 @@ void GraphicsContext::Resize(int width, int height) {
   BindTarget();
 }
 
-Image GraphicsContext::ReadPixels() {
-  Image image(width_, height_);
+PixelImage GraphicsContext::ReadPixels() {
+  PixelImage image(width_, height_);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_ ? framebuffer_.Id() : 0);
   glReadBuffer(framebuffer_ ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -63,7 +63,7 @@ class GraphicsContext {
 
   /// The current contents of the target as RGBA8, rows top to bottom. Call after drawing and
   /// before Present (a swap leaves the back buffer undefined).
-  Image ReadPixels();
+  PixelImage ReadPixels();
   /// ReadPixels written as a PNG file. Logs and returns false on failure.
   bool SavePng(const std::string& path);
 

@@ -83,8 +83,8 @@ class Canvas {
     Fill(shape, fill);
   }
 
-  Image ToImage() const {
-    Image image(size_, size_);
+  PixelImage ToImage() const {
+    PixelImage image(size_, size_);
     for (int i = 0; i < size_ * size_; ++i) {
       const Color& c = pixels_[i];
       image.Set(i % size_, i / size_, ToBytes(c));
@@ -165,7 +165,7 @@ void DrawCash(Canvas& c) {
 
 }  // namespace
 
-Image MakeResourceIcon(std::string_view name, int size) {
+PixelImage MakeResourceIcon(std::string_view name, int size) {
   assert(size >= 8);
   void (*draw)(Canvas&) = nullptr;
   if (name == "brick") draw = DrawBrick;

@@ -16,6 +16,6 @@ inline constexpr std::array<std::string_view, 5> kResourceIconNames{"brick", "st
 /// bricks), "stone" (grey pebbles), "log" (brown log), "woodPlank" (pale planks), "cash"
 /// (green bundle). Logs "render: ..." and returns an empty image for any other name.
 /// size must be at least 8.
-Image MakeResourceIcon(std::string_view name, int size);
+PixelImage MakeResourceIcon(std::string_view name, int size);
 
 }  // namespace engine

@@ -20,7 +20,7 @@
 
 namespace engine {
 
-Image::Image(int w, int h, Rgba8 fill) : width(w), height(h) {
+PixelImage::PixelImage(int w, int h, Rgba8 fill) : width(w), height(h) {
   assert(w >= 0 && h >= 0);
   pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   for (size_t i = 0; i < pixels.size(); i += 4) {
@@ -31,13 +31,13 @@ Image::Image(int w, int h, Rgba8 fill) : width(w), height(h) {
   }
 }
 
-Rgba8 Image::At(int x, int y) const {
+Rgba8 PixelImage::At(int x, int y) const {
   assert(x >= 0 && x < width && y >= 0 && y < height);
   const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
   return {p[0], p[1], p[2], p[3]};
 }
 
-void Image::Set(int x, int y, Rgba8 c) {
+void PixelImage::Set(int x, int y, Rgba8 c) {
   assert(x >= 0 && x < width && y >= 0 && y < height);
   uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
   p[0] = c.r;
@@ -46,7 +46,7 @@ void Image::Set(int x, int y, Rgba8 c) {
   p[3] = c.a;
 }
 
-void FlipRows(Image& image) {
+void FlipRows(PixelImage& image) {
   const size_t stride = static_cast<size_t>(image.width) * 4;
   std::vector<uint8_t> row(stride);
   for (int top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom) {
@@ -60,8 +60,8 @@ void FlipRows(Image& image) {
 
 namespace {
 
-std::optional<Image> TakeStbPixels(stbi_uc* data, int w, int h) {
-  Image image;
+std::optional<PixelImage> TakeStbPixels(stbi_uc* data, int w, int h) {
+  PixelImage image;
   image.width = w;
   image.height = h;
   image.pixels.assign(data, data + static_cast<size_t>(w) * h * 4);
@@ -71,7 +71,7 @@ std::optional<Image> TakeStbPixels(stbi_uc* data, int w, int h) {
 
 }  // namespace
 
-std::optional<Image> LoadImageFile(const std::string& path) {
+std::optional<PixelImage> LoadImageFile(const std::string& path) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (data == nullptr) {
@@ -81,7 +81,7 @@ std::optional<Image> LoadImageFile(const std::string& path) {
   return TakeStbPixels(data, w, h);
 }
 
-std::optional<Image> DecodeImage(const uint8_t* bytes, size_t size) {
+std::optional<PixelImage> DecodeImage(const uint8_t* bytes, size_t size) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
   if (data == nullptr) {
@@ -91,7 +91,7 @@ std::optional<Image> DecodeImage(const uint8_t* bytes, size_t size) {
   return TakeStbPixels(data, w, h);
 }
 
-bool SavePng(const Image& image, const std::string& path) {
+bool SavePng(const PixelImage& image, const std::string& path) {
   if (image.Empty()) {
     log::Error("render: cannot save an empty image to '{0}'", path);
     return false;

@@ -15,15 +15,15 @@ struct Rgba8 {
 
 /// An RGBA8 image. Rows are stored top to bottom (the order of PNG files); `AtFromBottom`
 /// reads with y upwards, the way screen positions are given everywhere else.
-struct Image {
+struct PixelImage {
   int width = 0;
   int height = 0;
   /// width × height × 4 bytes, row 0 is the top row.
   std::vector<uint8_t> pixels;
 
-  Image() = default;
+  PixelImage() = default;
   /// A width × height image filled with `fill`.
-  Image(int w, int h, Rgba8 fill = {});
+  PixelImage(int w, int h, Rgba8 fill = {});
 
   bool Empty() const { return width <= 0 || height <= 0; }
   /// Pixel at column x, row y counted from the top. Both must be inside the image.
@@ -34,16 +34,16 @@ struct Image {
 };
 
 /// Reverses the row order in place (top-down ⇄ bottom-up).
-void FlipRows(Image& image);
+void FlipRows(PixelImage& image);
 
 /// Reads a PNG (or any format stb_image knows) as RGBA8. Logs "render: ..." and returns
 /// nothing when the file is missing or unreadable.
-std::optional<Image> LoadImageFile(const std::string& path);
+std::optional<PixelImage> LoadImageFile(const std::string& path);
 
 /// Decodes an image file held in memory. Logs and returns nothing on bad data.
-std::optional<Image> DecodeImage(const uint8_t* data, size_t size);
+std::optional<PixelImage> DecodeImage(const uint8_t* data, size_t size);
 
 /// Writes the image as a PNG file. Logs "render: ..." and returns false on failure.
-bool SavePng(const Image& image, const std::string& path);
+bool SavePng(const PixelImage& image, const std::string& path);
 
 }  // namespace engine

@@ -107,7 +107,7 @@ bool Renderer::Init(const RendererOptions& options) {
     return false;
   }
 
-  const Image white(1, 1, {255, 255, 255, 255});
+  const PixelImage white(1, 1, {255, 255, 255, 255});
   white_ = Texture::FromImage(white, {TextureFilter::Nearest, TextureWrap::Repeat, false});
   particle_ =
       Texture::FromImage(MakeSoftDiscImage(64), {TextureFilter::Linear, TextureWrap::Clamp, true});

@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 // GL's first row is v = 0 (the bottom); images are stored top row first.
-std::vector<uint8_t> BottomUp(const Image& image) {
+std::vector<uint8_t> BottomUp(const PixelImage& image) {
   const size_t stride = static_cast<size_t>(image.width) * 4;
   std::vector<uint8_t> rows(image.pixels.size());
   for (int y = 0; y < image.height; ++y) {
@@ -38,7 +38,7 @@ void Texture::ApplyOptions(const TextureOptions& options) {
   if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
-Texture Texture::FromImage(const Image& image, const TextureOptions& options) {
+Texture Texture::FromImage(const PixelImage& image, const TextureOptions& options) {
   assert(!image.Empty());
   Texture t;
   t.name_ = gl::TextureName::Create();
@@ -55,7 +55,7 @@ Texture Texture::FromImage(const Image& image, const TextureOptions& options) {
 }
 
 std::optional<Texture> Texture::Load(const std::string& path, const TextureOptions& options) {
-  std::optional<Image> image = LoadImageFile(path);
+  std::optional<PixelImage> image = LoadImageFile(path);
   if (!image) return std::nullopt;
   return FromImage(*image, options);
 }
@@ -77,7 +77,7 @@ Texture Texture::FromAlpha(int width, int height, const uint8_t* values,
   return t;
 }
 
-void Texture::Update(const Image& image) {
+void Texture::Update(const PixelImage& image) {
   assert(image.width == width_ && image.height == height_);
   const std::vector<uint8_t> rows = BottomUp(image);
   glBindTexture(GL_TEXTURE_2D, name_.Id());
@@ -87,9 +87,9 @@ void Texture::Update(const Image& image) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-Image MakeCheckerImage(int size, int cells, Color a, Color b) {
+PixelImage MakeCheckerImage(int size, int cells, Color a, Color b) {
   assert(size > 0 && cells > 0);
-  Image image(size, size);
+  PixelImage image(size, size);
   const Rgba8 ca = ToRgba8(a), cb = ToRgba8(b);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -100,9 +100,9 @@ Image MakeCheckerImage(int size, int cells, Color a, Color b) {
   return image;
 }
 
-Image MakeStripeImage(int width, int height, int stripes, Color base, Color stripe) {
+PixelImage MakeStripeImage(int width, int height, int stripes, Color base, Color stripe) {
   assert(width > 0 && height > 0 && stripes > 0);
-  Image image(width, height);
+  PixelImage image(width, height);
   const Color edge = math::Lerp(base, stripe, 0.45f);
   const Rgba8 cBase = ToRgba8(base), cStripe = ToRgba8(stripe), cEdge = ToRgba8(edge);
   for (int y = 0; y < height; ++y) {
@@ -115,9 +115,9 @@ Image MakeStripeImage(int width, int height, int stripes, Color base, Color stri
   return image;
 }
 
-Image MakeSoftDiscImage(int size) {
+PixelImage MakeSoftDiscImage(int size) {
   assert(size > 0);
-  Image image(size, size);
+  PixelImage image(size, size);
   const float c = 0.5f * size;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
@@ -129,9 +129,9 @@ Image MakeSoftDiscImage(int size) {
   return image;
 }
 
-Image MakeCircleImage(int size, float ringWidth) {
+PixelImage MakeCircleImage(int size, float ringWidth) {
   assert(size > 0 && ringWidth >= 0.0f);
-  Image image(size, size);
+  PixelImage image(size, size);
   const float c = 0.5f * size;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {

@@ -26,7 +26,7 @@ class Texture {
  public:
   Texture() = default;
   /// Uploads a non-empty image. Needs a current context.
-  static Texture FromImage(const Image& image, const TextureOptions& options = {});
+  static Texture FromImage(const PixelImage& image, const TextureOptions& options = {});
   /// Loads an image file. Logs "render: ..." and returns nothing when it cannot be read.
   static std::optional<Texture> Load(const std::string& path, const TextureOptions& options = {});
   /// Single-channel texture that samples as (1, 1, 1, value): glyph atlases and masks. Rows of
@@ -35,7 +35,7 @@ class Texture {
                            const TextureOptions& options = {});
 
   /// Replaces the pixels with an image of the same size.
-  void Update(const Image& image);
+  void Update(const PixelImage& image);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -52,18 +52,18 @@ class Texture {
 };
 
 /// Checkerboard of `cells` × `cells` squares alternating two colours, size × size pixels.
-Image MakeCheckerImage(int size, int cells, Color a, Color b);
+PixelImage MakeCheckerImage(int size, int cells, Color a, Color b);
 
 /// Tread pattern for vehicle tracks: `stripes` bars across the v direction (rows), each a dark
 /// bar with a lighter edge on a base colour, so scrolling the v offset moves the treads.
-Image MakeStripeImage(int width, int height, int stripes, Color base, Color stripe);
+PixelImage MakeStripeImage(int width, int height, int stripes, Color base, Color stripe);
 
 /// White disc with a soft edge fading to transparent: the default particle sprite.
-Image MakeSoftDiscImage(int size);
+PixelImage MakeSoftDiscImage(int size);
 
 /// White anti-aliased circle filling the image: a disc when ringWidth is 0, else a ring that
 /// many pixels wide. Tinted and radially filled, it makes progress circles.
-Image MakeCircleImage(int size, float ringWidth = 0.0f);
+PixelImage MakeCircleImage(int size, float ringWidth = 0.0f);
 
 /// Converts a 0..1 colour to bytes.
 Rgba8 ToRgba8(const Color& c);

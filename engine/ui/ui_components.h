@@ -82,12 +82,6 @@ class Text : public Graphic {
   Color outlineColor{0.15f, 0.15f, 0.2f, 1};
 };
 
-// The component sits in an inline namespace so that its symbols differ from the render
-// module's pixel image, also named engine::Image (engine/render/image.h): otherwise the two
-// classes' implicit members share mangled names and the linker merges them. Keep this header
-// and the render headers out of one file (see engine/ui/README.md).
-inline namespace ui {
-
 class Image : public Graphic {
   BH_OBJECT(Image, Graphic)
   /// Empty for a plain colour; a built-in picture ("panel": rounded panel, "circle",
@@ -101,8 +95,6 @@ class Image : public Graphic {
   /// Not combined with a partial fill.
   float cornerRadius = 0;
 };
-
-}  // namespace ui
 
 /// A scene-wired call: an operation by name on a component, with an optional argument.
 struct UICall {

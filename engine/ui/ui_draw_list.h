@@ -1,8 +1,6 @@
 #pragma once
 // UIDrawList: what one frame's canvases draw, as plain shapes in output units, in drawing
-// order. Built from a UITree without GL; UIPainter turns it into renderer calls. Keeping the
-// two apart also keeps the UI component `Image` and the render module's pixel `Image` out of
-// one translation unit.
+// order. Built from a UITree without GL; UIPainter turns it into renderer calls.
 //
 // Units: screen-space canvases in viewport pixels (canvas units × pixelsPerUnit); world-space
 // canvases in the plane units of their model matrix. Text and names are views into the

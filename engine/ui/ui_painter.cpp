@@ -160,7 +160,8 @@ std::unique_ptr<Texture> UIPainter::MakeSpriteTexture(const UIDrawItem& item) co
   if (sprite == "circle")
     return std::make_unique<Texture>(Texture::FromImage(MakeCircleImage(kSpriteSize), options));
   if (sprite.starts_with(kIconPrefix) && IsResourceIcon(sprite.substr(kIconPrefix.size()))) {
-    const engine::Image icon = MakeResourceIcon(sprite.substr(kIconPrefix.size()), kSpriteSize);
+    const engine::PixelImage icon =
+        MakeResourceIcon(sprite.substr(kIconPrefix.size()), kSpriteSize);
     if (!icon.Empty()) return std::make_unique<Texture>(Texture::FromImage(icon, options));
   }
   std::string relative(sprite);

@@ -20,7 +20,7 @@ bool HasLineStartingWith(const LogCapture& capture, const std::string& prefix) {
 }
 
 TEST(ImageTest, RowsAreTopDownAndFlip) {
-  Image image(3, 2, {1, 2, 3, 4});
+  PixelImage image(3, 2, {1, 2, 3, 4});
   image.Set(0, 0, {255, 0, 0, 255});  // top-left
   EXPECT_EQ(image.AtFromBottom(0, 1), (Rgba8{255, 0, 0, 255}));
   EXPECT_EQ(image.AtFromBottom(0, 0), (Rgba8{1, 2, 3, 4}));
@@ -30,7 +30,7 @@ TEST(ImageTest, RowsAreTopDownAndFlip) {
 }
 
 TEST(ImageTest, PngRoundTripKeepsEveryByte) {
-  Image image(37, 21);
+  PixelImage image(37, 21);
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       image.Set(x, y,
@@ -40,7 +40,7 @@ TEST(ImageTest, PngRoundTripKeepsEveryByte) {
   }
   const std::string path = ::testing::TempDir() + "/bh_image_roundtrip.png";
   ASSERT_TRUE(SavePng(image, path));
-  const std::optional<Image> back = LoadImageFile(path);
+  const std::optional<PixelImage> back = LoadImageFile(path);
   std::filesystem::remove(path);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->width, image.width);
@@ -55,17 +55,17 @@ TEST(ImageTest, BadFilesLogAndReturnNothing) {
   const uint8_t junk[] = {1, 2, 3, 4, 5};
   EXPECT_FALSE(DecodeImage(junk, sizeof(junk)).has_value());
   EXPECT_TRUE(HasLineStartingWith(capture, "render: cannot decode image"));
-  EXPECT_FALSE(SavePng(Image{}, "x.png"));
+  EXPECT_FALSE(SavePng(PixelImage{}, "x.png"));
   EXPECT_TRUE(capture.Contains("render: cannot save an empty image to 'x.png'"));
 }
 
 TEST(ProceduralImageTest, CheckerStripesAndDisc) {
-  const Image checker = MakeCheckerImage(8, 2, {1, 0, 0}, {0, 0, 1});
+  const PixelImage checker = MakeCheckerImage(8, 2, {1, 0, 0}, {0, 0, 1});
   EXPECT_EQ(checker.At(0, 0), (Rgba8{255, 0, 0, 255}));
   EXPECT_EQ(checker.At(7, 0), (Rgba8{0, 0, 255, 255}));
   EXPECT_EQ(checker.At(7, 7), (Rgba8{255, 0, 0, 255}));
 
-  const Image stripes = MakeStripeImage(4, 64, 4, {0.6f, 0.6f, 0.6f}, {0.1f, 0.1f, 0.1f});
+  const PixelImage stripes = MakeStripeImage(4, 64, 4, {0.6f, 0.6f, 0.6f}, {0.1f, 0.1f, 0.1f});
   const int period = 16;
   int dark = 0;
   for (int y = 0; y < 64; ++y) {
@@ -78,11 +78,11 @@ TEST(ProceduralImageTest, CheckerStripesAndDisc) {
   EXPECT_GT(dark, 16);
   EXPECT_LT(dark, 48);
 
-  const Image disc = MakeSoftDiscImage(32);
+  const PixelImage disc = MakeSoftDiscImage(32);
   EXPECT_EQ(disc.At(16, 16).a, 255);
   EXPECT_EQ(disc.At(0, 0).a, 0);
 
-  const Image ring = MakeCircleImage(32, 4);
+  const PixelImage ring = MakeCircleImage(32, 4);
   EXPECT_EQ(ring.At(16, 16).a, 0) << "hollow centre";
   EXPECT_EQ(ring.At(16, 2).a, 255) << "on the ring";
   EXPECT_EQ(ring.At(0, 0).a, 0) << "outside";
@@ -104,7 +104,7 @@ class ResourceIconTest : public ::testing::TestWithParam<IconCase> {};
 TEST_P(ResourceIconTest, ReadableShapeInItsColour) {
   const IconCase& c = GetParam();
   const int size = 64;
-  const Image icon = MakeResourceIcon(c.name, size);
+  const PixelImage icon = MakeResourceIcon(c.name, size);
   ASSERT_EQ(icon.width, size);
   ASSERT_EQ(icon.height, size);
   for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}}) {

@@ -86,13 +86,13 @@ class RenderSystemTest : public testkit::WorldTest {
     return out;
   }
 
-  Image Draw() {
+  PixelImage Draw() {
     system_->DrawFrame();
     return context_->ReadPixels();
   }
 
   // The pixel where the main camera sees `point`.
-  Rgba8 PixelAt(const Image& image, const Vector3& point) {
+  Rgba8 PixelAt(const PixelImage& image, const Vector3& point) {
     const Vector3 p = Camera::main()->WorldToScreenPoint(point);
     const int x = std::clamp(static_cast<int>(p.x), 0, image.width - 1);
     const int y = std::clamp(static_cast<int>(p.y), 0, image.height - 1);
@@ -116,7 +116,7 @@ TEST_F(RenderSystemTest, BoxAppearsWhereTheCameraProjectsIt) {
   const Vector3 boxAt{1.5f, 0.5f, 0.5f};
   MakeBox("Box", boxAt, Unlit("Red", kRed));
 
-  const Image image = Draw();
+  const PixelImage image = Draw();
   EXPECT_LE(ColorDistance(PixelAt(image, boxAt), Expected(kRed)), 2);
   EXPECT_EQ(system_->stats().meshes, 1);
 
@@ -138,7 +138,7 @@ TEST_F(RenderSystemTest, DisabledOrInactiveRendererDrawsNothing) {
   const int row = static_cast<int>(Camera::main()->WorldToScreenPoint(boxAt).y);
 
   box->SetEnabled(false);
-  Image image = Draw();
+  PixelImage image = Draw();
   EXPECT_LE(ColorDistance(PixelAt(image, boxAt), SkyAt(row)), 3);
   EXPECT_EQ(system_->stats().meshes, 0);
 
@@ -183,7 +183,7 @@ TEST_F(RenderSystemTest, MaterialCopyWithOffsetLeavesTheSharedOneAlone) {
   Material* checker = Unlit("Checker", {1, 1, 1}, "checker");
   MeshRenderer* left = MakeBox("Left", {-1.2f, 0, 0}, checker, Vector3(1.6f));
   MeshRenderer* right = MakeBox("Right", {1.2f, 0, 0}, checker, Vector3(1.6f));
-  Image image = Draw();
+  PixelImage image = Draw();
   // The same spot on both front faces, away from square edges.
   const Vector3 spot{0.1f, 0.1f, -0.8f};
   const Rgba8 leftBefore = PixelAt(image, left->transform().position() + spot);
@@ -212,7 +212,7 @@ TEST_F(RenderSystemTest, ModelPartsDrawWithTheirOwnMaterials) {
   MeshRenderer* r = MakeBox("Model", {0, 0, 0}, Unlit("White", {1, 1, 1}));
   r->mesh = "models/twoTone";
 
-  const Image image = Draw();
+  const PixelImage image = Draw();
   EXPECT_LE(ColorDistance(PixelAt(image, {-1, 0, 0}), Expected(kRed)), 2);
   EXPECT_LE(ColorDistance(PixelAt(image, {1, 0, 0}), Expected(kBlue)), 2);
   EXPECT_EQ(system_->stats().meshes, 2);
@@ -224,7 +224,7 @@ TEST_F(RenderSystemTest, UnknownMeshDrawsMagentaAndLogsOnce) {
   MakeCamera({0, 3, -6}, {0, 0, 0});
   MeshRenderer* r = MakeBox("Crate", {0, 0, 0}, Unlit("Red", kRed));
   r->mesh = "models/nothingHere";
-  const Image image = Draw();
+  const PixelImage image = Draw();
   Draw();
   EXPECT_LE(ColorDistance(PixelAt(image, {0, 0, 0}), Expected({1, 0, 1})), 2);
   ASSERT_EQ(Problems().size(), 1u);
@@ -255,7 +255,7 @@ TEST_F(RenderSystemTest, OverlayPassRunsInsideTheFrame) {
     EXPECT_EQ(view, camera_->viewMatrix());
     r.DrawRect2D({10, 10, 20, 20}, kBlue);
   });
-  const Image image = Draw();
+  const PixelImage image = Draw();
   EXPECT_EQ(calls, 1);
   EXPECT_LE(ColorDistance(image.AtFromBottom(20, 20), Expected(kBlue)), 2);
   EXPECT_LE(ColorDistance(PixelAt(image, {0, 0, 0}), Expected(kRed)), 2);
@@ -281,7 +281,7 @@ TEST_F(RenderSystemTest, ParticlesAndLinesAreDrawn) {
   line->width = 0.4f;
   line->color = kBlue;
 
-  const Image image = Draw();
+  const PixelImage image = Draw();
   EXPECT_EQ(system_->stats().spriteQuads, 5 + 2);
   const Rgba8 centre = PixelAt(image, {0, 0, 0});
   EXPECT_GT(centre.g, centre.r + 100) << "the particles at the origin";
@@ -301,7 +301,7 @@ TEST_F(RenderSystemTest, ScreenshotWritesTheFrame) {
   const std::string path = ::testing::TempDir() + "/bh_render_system_shot.png";
   std::filesystem::remove(path);
   ASSERT_TRUE(system_->Screenshot(path));
-  std::optional<Image> shot = LoadImageFile(path);
+  std::optional<PixelImage> shot = LoadImageFile(path);
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->width, context_->Width());
   EXPECT_EQ(shot->height, context_->Height());
@@ -336,7 +336,7 @@ TEST_F(RenderSystemTest, ShippedContentRenders) {
     r->mesh = item.mesh;
     if (*item.material) r->sharedMaterial = Materials::Shared(item.material);
   }
-  const Image image = Draw();
+  const PixelImage image = Draw();
   for (const std::string& t : Problems())
     ADD_FAILURE() << t;
   EXPECT_GT(system_->stats().triangles, 500);

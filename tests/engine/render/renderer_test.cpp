@@ -52,7 +52,7 @@ class RenderTest : public ::testing::Test {
     }
   }
 
-  Image Render(const FrameSettings& settings, const std::function<void(Renderer&)>& draw) {
+  PixelImage Render(const FrameSettings& settings, const std::function<void(Renderer&)>& draw) {
     renderer_->BeginFrame(settings);
     draw(*renderer_);
     renderer_->EndFrame();
@@ -70,7 +70,7 @@ class RenderTest : public ::testing::Test {
   }
 
   // Pixel under a world point, from the bottom-left.
-  static Rgba8 PixelAt(const Image& image, const FrameSettings& s, const Vector3& world) {
+  static Rgba8 PixelAt(const PixelImage& image, const FrameSettings& s, const Vector3& world) {
     const Vector3 v = WorldToViewport(world, s.view, s.projection);
     const int x = static_cast<int>(v.x * image.width);
     const int y = static_cast<int>(v.y * image.height);
@@ -109,7 +109,7 @@ TEST_P(WorldDrawTest, ShowsItsColourAtTheProjectedPointAndSkyElsewhere) {
   const FrameSettings s = test::CameraLookingAt({0, 3, -10}, {0, 0.5f, 0});
   const Vector3 at{1.5f, 0.5f, 1.0f};
   const Color colour{0.9f, 0.5f, 0.1f};
-  const Image image = Render(s, [&](Renderer& r) { GetParam().draw(r, box_, at, colour); });
+  const PixelImage image = Render(s, [&](Renderer& r) { GetParam().draw(r, box_, at, colour); });
   EXPECT_LE(ColorDistance(PixelAt(image, s, at), Expected(colour)), 3);
   const int top = image.height - 2;
   EXPECT_LE(ColorDistance(image.AtFromBottom(10, top), SkyAt(s, top, image.height)), 2);
@@ -170,7 +170,7 @@ TEST_P(HandednessTest, ObjectShowsOnTheSideItsCoordinatesSay) {
   const SideCase& c = GetParam();
   FrameSettings s = test::CameraLookingAt({0, 0, 0}, {0, 0, 1});
   s.skyTop = s.skyBottom = kBackdrop;
-  const Image image =
+  const PixelImage image =
       Render(s, [&](Renderer& r) { r.DrawMesh(box_, Translate(c.position), Unlit(kRed)); });
   int left = 0, right = 0, bottom = 0, top = 0;
   for (int y = 0; y < image.height; ++y) {
@@ -219,7 +219,7 @@ TEST_F(RenderTest, FacesAreLitByTheirTransformedNormals) {
   for (const Matrix4& model : models) {
     MaterialParams m;
     m.color = albedo;
-    const Image image = Render(s, [&](Renderer& r) { r.DrawMesh(box_, model, m); });
+    const PixelImage image = Render(s, [&](Renderer& r) { r.DrawMesh(box_, model, m); });
     const Vector3 toLight = -s.lightDirection;
     for (const Vector3& local : {Vector3{0, 0.5f, 0}, Vector3{0, 0, -0.5f}}) {
       const Vector3 n =
@@ -242,7 +242,7 @@ TEST_F(RenderTest, BoxCastsShadowOnTheGroundOnlyWhenShadowsAreOn) {
     s.shadowStrength = 0.65f;
     MaterialParams ground;
     ground.color = {0.6f, 0.8f, 0.5f};
-    const Image image = Render(s, [&](Renderer& r) {
+    const PixelImage image = Render(s, [&](Renderer& r) {
       r.DrawMesh(plane_, Scale({20, 1, 20}), ground);
       r.DrawMesh(box_, Translate({0, 0.5f, 0}), MaterialParams{});
     });
@@ -264,7 +264,7 @@ TEST_F(RenderTest, MeshOutOfViewIsCulledButStillCastsItsShadow) {
   const Vector3 ground{0, 0, -3};  // where the box's shadow lands
   Rgba8 pixels[2];
   for (const bool withBox : {false, true}) {
-    const Image image = Render(s, [&](Renderer& r) {
+    const PixelImage image = Render(s, [&](Renderer& r) {
       r.DrawMesh(plane_, Scale({20, 1, 20}), MaterialParams{});
       // Behind the camera, 5 m up: its shadow falls 5 m further along +z.
       if (withBox) r.DrawMesh(box_, Translate({0, 5, -8}), Unlit(kRed));
@@ -279,7 +279,7 @@ TEST_F(RenderTest, MeshOutOfViewIsCulledButStillCastsItsShadow) {
 
 TEST_F(RenderTest, BlendedMeshesDrawBackToFrontOverOpaqueOnes) {
   const FrameSettings s = test::CameraLookingAt({0, 0.5f, -6}, {0, 0.5f, 0});
-  const Image image = Render(s, [&](Renderer& r) {
+  const PixelImage image = Render(s, [&](Renderer& r) {
     // Submitted nearest first: the renderer must sort them.
     r.DrawMesh(box_, Translate({0, 0.5f, 0}), Unlit({1, 0, 0, 0.5f}));
     r.DrawMesh(box_, Translate({0, 0.5f, 2}), Unlit({0, 0, 1, 0.5f}));
@@ -291,7 +291,7 @@ TEST_F(RenderTest, BlendedMeshesDrawBackToFrontOverOpaqueOnes) {
 
 TEST_F(RenderTest, PlaneTextureFollowsUvAndOffset) {
   // Texture rows top to bottom: yellow white / red green. Seen from above with +z up.
-  Image pixels(2, 2);
+  PixelImage pixels(2, 2);
   pixels.Set(0, 0, {255, 255, 0, 255});
   pixels.Set(1, 0, {255, 255, 255, 255});
   pixels.Set(0, 1, {255, 0, 0, 255});
@@ -310,7 +310,9 @@ TEST_F(RenderTest, PlaneTextureFollowsUvAndOffset) {
     MaterialParams m = Unlit(kWhite);
     m.texture = &texture;
     m.textureOffset = c.offset;
-    const Image image = Render(s, [&](Renderer& r) { r.DrawMesh(plane_, Scale({4, 1, 4}), m); });
+    const PixelImage image = Render(s, [&](Renderer& r) {
+      r.DrawMesh(plane_, Scale({4, 1, 4}), m);
+    });
     EXPECT_LE(ColorDistance(PixelAt(image, s, {-1, 0, -1}), c.bottomLeft), 1);
     EXPECT_LE(ColorDistance(PixelAt(image, s, {1, 0, -1}), c.bottomRight), 1);
     EXPECT_LE(ColorDistance(PixelAt(image, s, {-1, 0, 1}), c.topLeft), 1);
@@ -320,14 +322,14 @@ TEST_F(RenderTest, PlaneTextureFollowsUvAndOffset) {
 // --- 2D overlay -------------------------------------------------------------------------
 
 TEST_F(RenderTest, RectTextureIsUprightAndUvSelectsAPart) {
-  Image pixels(2, 2);
+  PixelImage pixels(2, 2);
   pixels.Set(0, 0, {255, 0, 0, 255});  // top row red
   pixels.Set(1, 0, {255, 0, 0, 255});
   pixels.Set(0, 1, {0, 255, 0, 255});  // bottom row green
   pixels.Set(1, 1, {0, 255, 0, 255});
   const Texture texture =
       Texture::FromImage(pixels, {TextureFilter::Nearest, TextureWrap::Clamp, false});
-  const Image image = Render(Flat(), [&](Renderer& r) {
+  const PixelImage image = Render(Flat(), [&](Renderer& r) {
     r.DrawRect2D({0, 0, 64, 64}, kWhite, &texture);
     r.DrawRect2D({100, 0, 64, 64}, kWhite, &texture, {0, 0.5f, 1, 0.5f});
     r.DrawRect2D({180, 0, 20, 20}, kBlue);
@@ -355,7 +357,7 @@ class FillTest : public RenderTest, public ::testing::WithParamInterface<FillCas
 TEST_P(FillTest, CoversItsShareOfTheRect) {
   const FillCase& c = GetParam();
   const Rect rect{78, 46, 100, 100};
-  const Image image =
+  const PixelImage image =
       Render(Flat(), [&](Renderer& r) { r.DrawImage2D(rect, kWhite, nullptr, c.fill); });
   int filled = 0, outside = 0;
   for (int y = 0; y < image.height; ++y) {
@@ -430,7 +432,7 @@ TEST_F(RenderTest, RoundedRectHasRoundCornersAndABorder) {
   style.color = kWhite;
   style.borderColor = kRed;
   style.borderWidth = 4;
-  const Image image = Render(Flat(), [&](Renderer& r) { r.DrawRoundedRect2D(rect, style); });
+  const PixelImage image = Render(Flat(), [&](Renderer& r) { r.DrawRoundedRect2D(rect, style); });
   EXPECT_EQ(ColorDistance(image.AtFromBottom(110, 90), Expected(kWhite)), 0) << "centre";
   EXPECT_LE(ColorDistance(image.AtFromBottom(52, 90), Expected(kRed)), 2) << "left border";
   EXPECT_LE(ColorDistance(image.AtFromBottom(110, 127), Expected(kRed)), 2) << "top border";
@@ -445,7 +447,7 @@ struct InkBox {
 };
 
 // Every pixel that differs from the backdrop counts as ink.
-InkBox FindInk(const Image& image, Color text, Color outline) {
+InkBox FindInk(const PixelImage& image, Color text, Color outline) {
   InkBox b;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
@@ -491,7 +493,7 @@ TEST_P(TextDrawTest, InkStaysInsideItsBoxAndFollowsAlignment) {
   style.verticalAlign = c.verticalAlign;
   const Vector2 baseline{30, 80};
   const Rect rect{20, 40, 210, 100};
-  const Image image = Render(Flat(), [&](Renderer& r) {
+  const PixelImage image = Render(Flat(), [&](Renderer& r) {
     if (c.inRect) {
       r.DrawText2D(*font_, c.text, rect, style);
     } else {
@@ -570,7 +572,7 @@ TEST_F(RenderTest, WorldTextShowsAroundItsAnchor) {
   style.color = kRed;
   style.align = TextAlign::Center;
   style.verticalAlign = TextVerticalAlign::Middle;
-  const Image image = Render(s, [&](Renderer& r) {
+  const PixelImage image = Render(s, [&](Renderer& r) {
     r.DrawText3D(Translate(at) * Scale(Vector3(0.01f)), *font_, "HH", Rect{-100, -50, 200, 100},
                  style);
   });
@@ -590,7 +592,7 @@ TEST_F(RenderTest, WorldTextShowsAroundItsAnchor) {
 // --- Frames, batching, screenshots ------------------------------------------------------
 
 TEST_F(RenderTest, StatsCountCullingAndSpriteBatches) {
-  Image one(1, 1, {255, 255, 255, 255});
+  PixelImage one(1, 1, {255, 255, 255, 255});
   const Texture other = Texture::FromImage(one);
   FrameSettings s = test::CameraLookingAt({0, 0, 0}, {0, 0, 1});
   s.shadowsEnabled = false;
@@ -614,13 +616,13 @@ TEST_F(RenderTest, StatsCountCullingAndSpriteBatches) {
 
 TEST_F(RenderTest, ScreenshotPngRoundTrip) {
   const FrameSettings s = test::CameraLookingAt({0, 3, -10}, {0, 0.5f, 0});
-  const Image image = Render(s, [&](Renderer& r) {
+  const PixelImage image = Render(s, [&](Renderer& r) {
     r.DrawMesh(box_, Translate({0, 0.5f, 0}), MaterialParams{});
     r.DrawRect2D({10, 10, 40, 20}, kRed);
   });
   const std::string path = ::testing::TempDir() + "/bh_render_screenshot.png";
   ASSERT_TRUE(context_->SavePng(path));
-  const std::optional<Image> back = LoadImageFile(path);
+  const std::optional<PixelImage> back = LoadImageFile(path);
   std::filesystem::remove(path);
   ASSERT_TRUE(back.has_value());
   ASSERT_EQ(back->width, context_->Width());
@@ -635,7 +637,7 @@ TEST_F(RenderTest, OffscreenTargetResizes) {
   FrameSettings s = Flat();
   s.viewportWidth = 100;
   s.viewportHeight = 60;
-  const Image image = Render(s, [&](Renderer& r) { r.DrawRect2D({50, 30, 50, 30}, kRed); });
+  const PixelImage image = Render(s, [&](Renderer& r) { r.DrawRect2D({50, 30, 50, 30}, kRed); });
   context_->Resize(test::kWidth, test::kHeight);
   ASSERT_EQ(image.width, 100);
   ASSERT_EQ(image.height, 60);
@@ -656,14 +658,14 @@ TEST_F(RenderTest, FailuresLogAndReturnNothing) {
   EXPECT_EQ(Font::Load("no/such/font.ttf"), nullptr);
   EXPECT_TRUE(capture_.Contains("render: cannot read font 'no/such/font.ttf'"));
   const std::string junk = ::testing::TempDir() + "/bh_not_a_font.ttf";
-  ASSERT_TRUE(SavePng(Image(4, 4), junk));
+  ASSERT_TRUE(SavePng(PixelImage(4, 4), junk));
   EXPECT_EQ(Font::Load(junk), nullptr);
   EXPECT_TRUE(capture_.Contains("render: '" + junk + "' is not a TrueType font"));
   std::filesystem::remove(junk);
 }
 
 TEST_F(RenderTest, GlObjectsOfAnOldContextNeverTouchANewOne) {
-  std::optional<Texture> old = Texture::FromImage(Image(2, 2, {1, 2, 3, 255}));
+  std::optional<Texture> old = Texture::FromImage(PixelImage(2, 2, {1, 2, 3, 255}));
   const GLuint oldId = old->Id();
   box_ = GpuMesh();
   plane_ = GpuMesh();
@@ -672,7 +674,7 @@ TEST_F(RenderTest, GlObjectsOfAnOldContextNeverTouchANewOne) {
   // Make textures in the new context until one reuses the old name.
   std::vector<Texture> fresh;
   while (fresh.size() < 64 && (fresh.empty() || fresh.back().Id() != oldId)) {
-    fresh.push_back(Texture::FromImage(Image(1, 1, {4, 5, 6, 255})));
+    fresh.push_back(Texture::FromImage(PixelImage(1, 1, {4, 5, 6, 255})));
   }
   ASSERT_EQ(fresh.back().Id(), oldId) << "the driver never reused the name";
   old.reset();  // must not delete the new texture of the same name

@@ -1,7 +1,6 @@
 #pragma once
-// GL plumbing for the UI drawing tests, kept out of the tests' own translation units: the
-// render headers declare a pixel `engine::Image` that would clash with the UI component there.
-// Uses the render tests' shared context, renderer and backdrop conventions.
+// GL plumbing for the UI drawing tests. Uses the render tests' shared context, renderer and
+// backdrop conventions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
