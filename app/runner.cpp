@@ -9,6 +9,8 @@
 
 #include "engine/assets/asset_paths.h"
 #include "engine/assets/asset_store.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
@@ -80,10 +82,16 @@ int RunGame(const AppOptions& o) {
   }
   if (!context && !o.headless) engine::log::Info("brickhaul: no display found, running headless");
 
+  // Sound: the system's device in a window (silent when none opens), the null output otherwise.
+  engine::AudioDevice audio({.output = context && !screenshot ? engine::AudioOutput::Default
+                                                              : engine::AudioOutput::Null});
+
   int rc = 0;
   {
     engine::World world;
     if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
+    engine::AudioClips::SetRoot(engine::AssetStore::Of(world).root().string());
+    engine::AudioSystem::Install(world);
     ResourceItem::ApplyLayerCollisions();
     engine::InputSystem& input = engine::InputSystem::Install(world);
     input.SetScreenSize(o.width, o.height);
@@ -108,5 +116,6 @@ int RunGame(const AppOptions& o) {
     world.SendApplicationQuit();
     ReleaseUiGraphics(world);
   }
+  engine::AudioClips::Clear();
   return rc;
 }
