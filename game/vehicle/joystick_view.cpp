@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui_layout.h"
 
 BH_REFLECT(JoystickView) {
   return engine::TypeBuilder<JoystickView>("JoystickView")
@@ -19,10 +20,14 @@ void JoystickView::LateUpdate() {
     if (rt && rt->gameObject().activeSelf() != show) rt->gameObject().SetActive(show);
   }
   if (!show) return;
-  // The canvas scales the reference layout to the screen by height; positions are given in
-  // screen pixels, so convert through the same factor. The rects are anchored bottom-left.
-  const float scale =
-      engine::Input::ScreenHeight() > 0 ? 720.0f / engine::Input::ScreenHeight() : 1.0f;
+  // The joystick's canvas maps screen pixels to canvas units by its own scale; the rects are
+  // anchored bottom-left, so canvas units from the corner place them.
+  const engine::Canvas* canvas =
+      baseRing ? baseRing->GetComponentInParent<engine::Canvas>() : nullptr;
+  const float pixelsPerUnit = canvas ? engine::ScreenCanvasScale(canvas->referenceResolution.y,
+                                                                 engine::Input::ScreenHeight())
+                                     : 1.0f;
+  const float scale = 1.0f / pixelsPerUnit;
   const engine::Vector3 c = m->CenterPos() * scale;
   engine::Vector3 h = m->HandlePos() * scale;
   engine::Vector3 d = h - c;
