@@ -86,6 +86,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool destroyQueued_ = false;
   bool inLists_ = false;
+  uint32_t listIndex_[3] = {0, 0, 0};  // position in each World frame list it is in
 };
 
 }  // namespace engine

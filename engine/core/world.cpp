@@ -160,9 +160,9 @@ void World::FlushStarts() {
       if (c->started_ || c->destroyQueued_ || !c->enableCalled_) continue;
       c->started_ = true;
       const TypeInfo& type = c->Type();
-      if (type.hasUpdate) lists_[kUpdate].push_back(c);
-      if (type.hasLateUpdate) lists_[kLateUpdate].push_back(c);
-      if (type.hasFixedUpdate) lists_[kFixedUpdate].push_back(c);
+      if (type.hasUpdate) AddToList(kUpdate, *c);
+      if (type.hasLateUpdate) AddToList(kLateUpdate, *c);
+      if (type.hasFixedUpdate) AddToList(kFixedUpdate, *c);
       c->inLists_ = type.hasUpdate || type.hasLateUpdate || type.hasFixedUpdate;
       listsUnsorted_ = listsUnsorted_ || c->inLists_;
       c->Start();
@@ -171,8 +171,14 @@ void World::FlushStarts() {
   }
 }
 
+void World::AddToList(ListKind kind, Component& c) {
+  c.listIndex_[kind] = static_cast<uint32_t>(lists_[kind].size());
+  lists_[kind].push_back(&c);
+}
+
 void World::SortLists() {
   if (iterating_ > 0) return;
+  const bool changed = listsHaveHoles_ || listsUnsorted_;
   if (listsHaveHoles_) {
     for (auto& list : lists_)
       std::erase(list, nullptr);
@@ -185,6 +191,10 @@ void World::SortLists() {
       });
     listsUnsorted_ = false;
   }
+  if (changed)
+    for (int kind = 0; kind < kListCount; ++kind)
+      for (size_t i = 0; i < lists_[kind].size(); ++i)
+        lists_[kind][i]->listIndex_[kind] = static_cast<uint32_t>(i);
 }
 
 void World::RunList(ListKind kind) {
@@ -353,9 +363,12 @@ void World::CollectSubtree(GameObject& object, std::vector<GameObject*>& out) {
 
 void World::Forget(Component& c) {
   if (c.inLists_) {
-    for (auto& list : lists_)
-      for (auto& entry : list)
-        if (entry == &c) entry = nullptr;
+    // Each list remembers where the component sits, so leaving costs nothing per entry.
+    for (int kind = 0; kind < kListCount; ++kind) {
+      auto& list = lists_[kind];
+      const uint32_t i = c.listIndex_[kind];
+      if (i < list.size() && list[i] == &c) list[i] = nullptr;
+    }
     listsHaveHoles_ = true;
     c.inLists_ = false;
   }

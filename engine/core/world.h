@@ -165,6 +165,7 @@ class World {
   void QueueStart(Component& c);
   void FlushStarts();
   void RunList(ListKind kind);
+  void AddToList(ListKind kind, Component& c);
   void SortLists();
   void RunDelayedCalls();
   void FlushDestroyed();
