@@ -49,6 +49,36 @@ bool LoadScript(const AppOptions& o, engine::InputScript& script) {
   return true;
 }
 
+// Sets the World up, opens the first scene and runs it; the exit code.
+int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool screenshot,
+              const engine::InputScript& script, const AppOptions& o) {
+  if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
+  engine::AudioClips::SetRoot(engine::AssetStore::Of(world).root().string());
+  engine::AudioSystem::Install(world);
+  ResourceItem::ApplyLayerCollisions();
+  engine::InputSystem& input = engine::InputSystem::Install(world);
+  input.SetScreenSize(o.width, o.height);
+  InstallUi(world);
+  if (context && !InstallGraphics(world, *context)) return 1;
+  if (!o.inputFile.empty()) input.PlayScript(script);
+
+  const std::string scene = o.scene.empty() ? "playable" : o.scene;
+  if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
+    engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
+    return 1;
+  }
+
+  if (context && !screenshot) {
+    RunWindowLoop(world, *context, o);
+    return 0;
+  }
+  const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
+  for (int i = 0; i < frames; ++i)
+    world.Step(kHeadlessFrame);
+  if (screenshot && !WriteScreenshot(world, o.screenshot)) return 1;
+  return 0;
+}
+
 }  // namespace
 
 int RunDrive(const AppOptions& o) {
@@ -59,6 +89,7 @@ int RunDrive(const AppOptions& o) {
   DriveFixture fixture = BuildDriveFixture(world);
   const int frames = o.frames < 0 ? 300 : o.frames;
   std::vector<engine::Vector3> path = DriveWithScript(world, script, frames, kHeadlessFrame);
+  world.SendApplicationQuit();
   for (size_t i = 0; i < path.size(); i += 10)
     std::printf("frame %zu: %s\n", i + 1, engine::math::ToString(path[i]).c_str());
   if (!path.empty())
@@ -89,30 +120,8 @@ int RunGame(const AppOptions& o) {
   int rc = 0;
   {
     engine::World world;
-    if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
-    engine::AudioClips::SetRoot(engine::AssetStore::Of(world).root().string());
-    engine::AudioSystem::Install(world);
-    ResourceItem::ApplyLayerCollisions();
-    engine::InputSystem& input = engine::InputSystem::Install(world);
-    input.SetScreenSize(o.width, o.height);
-    InstallUi(world);
-    if (context && !InstallGraphics(world, *context)) return 1;
-    if (!o.inputFile.empty()) input.PlayScript(script);
-
-    const std::string scene = o.scene.empty() ? "playable" : o.scene;
-    if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
-      engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
-      return 1;
-    }
-
-    if (context && !screenshot) {
-      RunWindowLoop(world, *context, o);
-    } else {
-      const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
-      for (int i = 0; i < frames; ++i)
-        world.Step(kHeadlessFrame);
-      if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
-    }
+    rc = PlayWorld(world, context.get(), screenshot, script, o);
+    // Every way out, a failed start included, tells the components that the app quits.
     world.SendApplicationQuit();
     ReleaseUiGraphics(world);
   }
