@@ -604,13 +604,20 @@ TEST_F(RenderTest, StatsCountCullingAndSpriteBatches) {
     for (int i = 0; i < 3; ++i)
       r.DrawMesh(box_, Translate({0, 0, 5}), MaterialParams{});
     r.DrawMesh(box_, Translate({0, 0, -5}), MaterialParams{});  // behind the camera
+    MaterialParams textured;
+    textured.texture = &other;
+    r.DrawMesh(box_, Translate({1, 0, 5}), textured);
+    r.DrawMesh(box_, Translate({1, 0, 5}) * glm::scale(Matrix4(1.0f), Vector3(-1, 1, 1)),
+               MaterialParams{});  // mirrored: its own winding
+    r.DrawMesh(box_, Translate({2, 0, 5}), MaterialParams{});  // joins the first three
   });
   const FrameStats& stats = renderer_->Stats();
   EXPECT_EQ(stats.spriteQuads, 12);
-  EXPECT_EQ(stats.meshes, 3);
+  EXPECT_EQ(stats.meshes, 6);
   EXPECT_EQ(stats.culled, 1);
-  EXPECT_EQ(stats.triangles, 36);
-  // sky + 3 meshes + 3 texture runs; shadows are off
+  EXPECT_EQ(stats.triangles, 6 * 12);
+  // sky + one instanced draw per (mesh, texture, winding): plain ×4, textured, mirrored
+  // + 3 sprite texture runs; shadows are off
   EXPECT_EQ(stats.drawCalls, 1 + 3 + 3);
 }
 
