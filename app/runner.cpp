@@ -1,10 +1,13 @@
 #include "app/runner.h"
 
+#include "app/frame_stats.h"
 #include "app/graphics_loop.h"
 #include "app/ui_overlay.h"
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <random>
 
 #include "engine/assets/asset_paths.h"
@@ -49,6 +52,20 @@ bool LoadScript(const AppOptions& o, engine::InputScript& script) {
   return true;
 }
 
+// Prints the run's frame statistics and writes them as JSON when `jsonPath` is set.
+bool ReportStats(const FrameStatsRecorder& stats, const std::string& jsonPath) {
+  const FrameStatsReport report = stats.Report();
+  std::fputs(FrameStatsRecorder::Format(report).c_str(), stdout);
+  if (jsonPath.empty()) return true;
+  std::ofstream out(jsonPath);
+  out << FrameStatsRecorder::ToJson(report);
+  if (!out) {
+    engine::log::Error("brickhaul: cannot write the statistics to {0}", jsonPath);
+    return false;
+  }
+  return true;
+}
+
 // Sets the World up, opens the first scene and runs it; the exit code.
 int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool screenshot,
               const engine::InputScript& script, const AppOptions& o) {
@@ -68,15 +85,22 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
     return 1;
   }
 
+  std::unique_ptr<FrameStatsRecorder> stats;
+  if (o.stats) stats = std::make_unique<FrameStatsRecorder>(world, context != nullptr);
+  int rc = 0;
   if (context && !screenshot) {
-    RunWindowLoop(world, *context, o);
-    return 0;
+    RunWindowLoop(world, *context, o, stats.get());
+  } else {
+    const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
+    for (int i = 0; i < frames; ++i) {
+      if (stats) stats->BeginFrame();
+      world.Step(kHeadlessFrame);
+      if (stats) stats->EndFrame();
+    }
+    if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
   }
-  const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
-  for (int i = 0; i < frames; ++i)
-    world.Step(kHeadlessFrame);
-  if (screenshot && !WriteScreenshot(world, o.screenshot)) return 1;
-  return 0;
+  if (stats && !ReportStats(*stats, o.statsJson)) rc = 1;
+  return rc;
 }
 
 }  // namespace
