@@ -13,6 +13,9 @@
 
 namespace {
 
+// Taken while the program initialises, before main().
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
+
 double ThreadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -66,6 +69,11 @@ void FrameStatsRecorder::BeginFrame() {
 
 void FrameStatsRecorder::EndFrame() {
   stepCpuMs_.push_back(ThreadCpuMs() - cpuAtBegin_);
+  if (stepCpuMs_.size() == 1) {
+    firstFrameMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_programStart)
+            .count();
+  }
   if (!drawn_) return;
   if (const engine::RenderSystem* render = engine::RenderSystem::Find(world_))
     drawCalls_.push_back(render->stats().drawCalls);
@@ -85,6 +93,7 @@ FrameStatsReport FrameStatsRecorder::Report() const {
                : 0.0;
   r.realTimeFactor = r.wallSeconds > 0 ? r.simulatedSeconds / r.wallSeconds : 0.0;
   r.peakMemoryMb = PeakMemoryMb();
+  r.firstFrameMs = firstFrameMs_;
   r.cores = static_cast<int>(std::thread::hardware_concurrency());
   return r;
 }
@@ -101,8 +110,10 @@ std::string FrameStatsRecorder::Format(const FrameStatsReport& r) {
     out += Line("draw calls", r.drawCalls, "per frame");
   }
   std::snprintf(text, sizeof text,
-                "stats: simulated %.2f s in %.3f s wall: %.1fx real time; peak memory %.1f MB\n",
-                r.simulatedSeconds, r.wallSeconds, r.realTimeFactor, r.peakMemoryMb);
+                "stats: simulated %.2f s in %.3f s wall: %.1fx real time; peak memory %.1f MB; "
+                "first frame done %.1f ms after start\n",
+                r.simulatedSeconds, r.wallSeconds, r.realTimeFactor, r.peakMemoryMb,
+                r.firstFrameMs);
   out += text;
   return out;
 }
@@ -120,5 +131,6 @@ std::string FrameStatsRecorder::ToJson(const FrameStatsReport& r) {
   j["wallSeconds"] = r.wallSeconds;
   j["realTimeFactor"] = r.realTimeFactor;
   j["peakMemoryMb"] = r.peakMemoryMb;
+  j["firstFrameMs"] = r.firstFrameMs;
   return j.dump(2) + "\n";
 }

@@ -31,6 +31,8 @@ struct FrameStatsReport {
   double wallSeconds = 0;
   double realTimeFactor = 0;  // simulated seconds per wall second
   double peakMemoryMb = 0;
+  /// From the program's start (its static initialisation) to the end of the first frame.
+  double firstFrameMs = 0;
   int cores = 0;
 };
 
@@ -62,5 +64,6 @@ class FrameStatsRecorder {
   double cpuAtBegin_ = 0;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastFrame_;
+  double firstFrameMs_ = 0;
   bool started_ = false;
 };

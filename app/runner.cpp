@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -19,6 +21,7 @@
 #include "engine/input/input_system.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"
+#include "engine/render/font_cache.h"
 #include "engine/render/graphics_context.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/analytics.h"
@@ -31,7 +34,17 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr int kHeadlessFrames = 600;
 
-// The save file, the analytics file beside it, and the random seed.
+// Where rebuildable files (baked fonts) are kept between runs: $XDG_CACHE_HOME/brickhaul, else
+// ~/.cache/brickhaul; none without either variable.
+std::filesystem::path CacheFolder() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "brickhaul";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".cache" / "brickhaul";
+  return {};
+}
+
+// The save file, the analytics file beside it, the random seed and the cache folder.
 void SetUpServices(const AppOptions& o) {
   std::filesystem::path save =
       o.savePath.empty() ? engine::KeyValueStore::DefaultPath() : std::filesystem::path(o.savePath);
@@ -40,6 +53,7 @@ void SetUpServices(const AppOptions& o) {
       engine::Analytics::ToFile(o.savePath.empty() ? engine::Analytics::DefaultPath()
                                                    : save.parent_path() / "analytics.jsonl"));
   engine::Random::InitState(o.seed ? *o.seed : std::random_device{}());
+  engine::font_cache::SetDirectory(CacheFolder());
 }
 
 bool LoadScript(const AppOptions& o, engine::InputScript& script) {

@@ -46,6 +46,7 @@ TEST(FrameStats, HeadlessRunReportsStepTimesAndSimulatedSeconds) {
   EXPECT_NEAR(r.simulatedSeconds, 10.0, 1e-3) << "thirty capped frames";
   EXPECT_GE(r.stepCpuMs.max, r.stepCpuMs.p50);
   EXPECT_GT(r.peakMemoryMb, 0);
+  EXPECT_GT(r.firstFrameMs, 0);
 
   const std::string text = FrameStatsRecorder::Format(r);
   EXPECT_NE(text.find("stats: 30 frames, headless"), std::string::npos) << text;
@@ -57,7 +58,8 @@ TEST(FrameStats, HeadlessRunReportsStepTimesAndSimulatedSeconds) {
   for (const char* key : {"p50", "p90", "p99", "max"})
     EXPECT_TRUE(json["stepCpuMs"].contains(key)) << key;
   EXPECT_FALSE(json.contains("drawCalls"));
-  for (const char* key : {"simulatedSeconds", "wallSeconds", "realTimeFactor", "peakMemoryMb"})
+  for (const char* key :
+       {"simulatedSeconds", "wallSeconds", "realTimeFactor", "peakMemoryMb", "firstFrameMs"})
     EXPECT_TRUE(json.contains(key)) << key;
 }
 
