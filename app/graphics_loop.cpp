@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "app/frame_stats.h"
 #include "app/ui_overlay.h"
 #include "engine/assets/asset_store.h"
 #include "engine/core/world.h"
@@ -126,14 +127,17 @@ bool InstallGraphics(engine::World& world, engine::GraphicsContext& context) {
   return true;
 }
 
-void RunWindowLoop(engine::World& world, engine::GraphicsContext& context, const AppOptions& o) {
+void RunWindowLoop(engine::World& world, engine::GraphicsContext& context, const AppOptions& o,
+                   FrameStatsRecorder* stats) {
   EventPump pump(world, context);
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   uint64_t last = SDL_GetPerformanceCounter();
   for (int frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
     if (!pump.Pump()) break;
     const uint64_t now = SDL_GetPerformanceCounter();
+    if (stats) stats->BeginFrame();
     world.Step(static_cast<float>(static_cast<double>(now - last) / frequency));
+    if (stats) stats->EndFrame();
     last = now;
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Command line of the game.
 //   brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N] [--save FILE]
-//             [--screenshot FILE] [--scene NAME]
+//             [--screenshot FILE] [--scene NAME] [--size WxH] [--stats] [--stats-json FILE]
 //   brickhaul validate [--assets DIR]
 //   brickhaul drive --input FILE [--frames N]      (the driving fixture, prints the path)
 #include <cstdint>
@@ -20,6 +20,9 @@ struct AppOptions {
   std::string scene;
   std::string assetRoot;
   int width = 1280, height = 720;
+  /// Frame statistics printed at exit, and written as JSON when the path is set.
+  bool stats = false;
+  std::string statsJson;
 };
 
 /// Parses argv; on a bad command line returns nullopt and fills `error`.

@@ -23,6 +23,9 @@ namespace engine {
 
 namespace {
 
+// Longest wait for the previous frame; a GPU that takes longer is not waited for further.
+constexpr GLuint64 kFrameWaitLimitNs = 1000000000;
+
 // Generation of the live context (0: none) and the last one handed out.
 uint32_t g_generation = 0;
 uint32_t g_lastGeneration = 0;
@@ -179,6 +182,7 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const ContextOptions& o
 }
 
 GraphicsContext::~GraphicsContext() {
+  if (lastFrame_ != nullptr) glDeleteSync(lastFrame_);
   framebuffer_.Reset();
   colorBuffer_.Reset();
   depthBuffer_.Reset();
@@ -231,6 +235,11 @@ void GraphicsContext::Present() {
   } else {
     glFlush();
   }
+  if (lastFrame_ != nullptr) {
+    glClientWaitSync(lastFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
+    glDeleteSync(lastFrame_);
+  }
+  lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GraphicsContext::HandleEvent(const SDL_Event& event) {

@@ -53,7 +53,9 @@ class GraphicsContext {
   /// Binds the framebuffer that frames are drawn into (the window's, or the offscreen one)
   /// and sets the viewport to its full size.
   void BindTarget();
-  /// Shows the frame: swaps buffers when windowed, flushes when offscreen.
+  /// Shows the frame: swaps buffers when windowed, flushes when offscreen. Then waits until the
+  /// GPU has finished the previous frame, so the loop never runs more than one frame ahead of
+  /// it (queued frames would make frame times uneven).
   void Present();
   /// Feeds an SDL event; a window size change updates the drawing size. Returns true when the
   /// event was a size change.
@@ -72,6 +74,8 @@ class GraphicsContext {
   bool CreateOffscreenTarget(int width, int height);
 
   ContextMode mode_ = ContextMode::Windowed;
+  /// Fence after the last presented frame; waited for at the next Present.
+  GLsync lastFrame_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   int width_ = 0;
