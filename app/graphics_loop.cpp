@@ -116,7 +116,7 @@ std::unique_ptr<engine::GraphicsContext> OpenContext(const AppOptions& o, bool o
   return engine::GraphicsContext::Create(
       {o.width, o.height, "Brickhaul",
        offscreen ? engine::ContextMode::Offscreen : engine::ContextMode::Windowed, !offscreen,
-       !offscreen});
+       !offscreen, o.api});
 }
 
 bool InstallGraphics(engine::World& world, engine::GraphicsContext& context) {

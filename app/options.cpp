@@ -14,7 +14,7 @@ bool ToInt(const std::string& s, long long& out) {
 std::string UsageText() {
   return "usage: brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N]\n"
          "                 [--save FILE] [--screenshot FILE] [--scene NAME] [--size WxH]\n"
-         "                 [--stats] [--stats-json FILE]\n"
+         "                 [--stats] [--stats-json FILE] [--gles | --gl]\n"
          "       brickhaul validate [--assets DIR]\n"
          "       brickhaul drive [--input FILE] [--frames N]\n";
 }
@@ -41,6 +41,8 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.headless = true;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--gles" || a == "--gl") {
+      o.api = a == "--gles" ? engine::GraphicsApi::Es30 : engine::GraphicsApi::Gl33;
     } else if (a == "--frames") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;

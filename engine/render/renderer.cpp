@@ -24,6 +24,15 @@ void SetColor3(GLint location, const Color& c) {
   glUniform3f(location, c.r, c.g, c.b);
 }
 
+// glClearDepth is desktop-only, glClearDepthf needs GL 4.1 there.
+void ClearDepth(float depth) {
+  if (gl::IsEs()) {
+    glClearDepthf(depth);
+  } else {
+    glClearDepth(depth);
+  }
+}
+
 // Clip planes of a view-projection matrix (GL clip space, −w..w on every axis).
 std::array<Vector4, 6> PlanesOf(const Matrix4& m) {
   const Matrix4 t = glm::transpose(m);  // rows of m
@@ -75,7 +84,8 @@ bool Renderer::Init(const RendererOptions& options) {
   spriteViewProj_ = glGetUniformLocation(spriteProgram_.Id(), "uViewProj");
   spriteTexture_ = glGetUniformLocation(spriteProgram_.Id(), "uTexture");
 
-  // Shadow map: a depth texture compared in the shader, lit outside its border.
+  // Shadow map: a depth texture compared in the shader. Clamped to its edge (ES has no border
+  // colour); the shader treats everything outside the map as lit.
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   shadowMapSize_ = std::max(options.shadowMapSize, 16);
@@ -85,17 +95,16 @@ bool Renderer::Init(const RendererOptions& options) {
                GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-  const float border[4] = {1, 1, 1, 1};
-  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindTexture(GL_TEXTURE_2D, 0);
   shadowFramebuffer_ = gl::Framebuffer::Create();
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.Id());
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.Id(), 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
@@ -223,7 +232,7 @@ void Renderer::EndFrame() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glClearColor(frame_.skyBottom.r, frame_.skyBottom.g, frame_.skyBottom.b, 1.0f);
-  glClearDepth(1.0);
+  ClearDepth(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   DrawSky();
 
@@ -323,7 +332,7 @@ void Renderer::DrawShadowPass(uint32_t first, uint32_t count) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.Id());
   glViewport(0, 0, shadowMapSize_, shadowMapSize_);
   glDepthMask(GL_TRUE);
-  glClearDepth(1.0);
+  ClearDepth(1.0f);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
