@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include "app/app_events.h"
 #include "app/frame_stats.h"
 #include "app/graphics_loop.h"
 #include "app/ui_overlay.h"
@@ -66,6 +67,19 @@ bool LoadScript(const AppOptions& o, engine::InputScript& script) {
   return true;
 }
 
+// What the app does when a phone sends it to the background and back, or runs low on memory.
+AppEvents::Hooks LifecycleHooks() {
+  return {
+      .saveNow = [] { engine::Store::Current().Checkpoint(); },
+      .pauseSound =
+          [](bool paused) {
+            if (engine::AudioDevice* device = engine::AudioDevice::Current())
+              device->SetPaused(paused);
+          },
+      .dropCaches = [] { engine::AudioClips::Clear(); },
+  };
+}
+
 // Prints the run's frame statistics and writes them as JSON when `jsonPath` is set.
 bool ReportStats(const FrameStatsRecorder& stats, const std::string& jsonPath) {
   const FrameStatsReport report = stats.Report();
@@ -103,7 +117,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   if (o.stats) stats = std::make_unique<FrameStatsRecorder>(world, context != nullptr);
   int rc = 0;
   if (context && !screenshot) {
-    RunWindowLoop(world, *context, o, stats.get());
+    RunWindowLoop(world, *context, o, stats.get(), LifecycleHooks());
   } else {
     const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
     for (int i = 0; i < frames; ++i) {
