@@ -104,7 +104,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   engine::InputSystem& input = engine::InputSystem::Install(world);
   input.SetScreenSize(o.width, o.height);
   InstallUi(world);
-  if (context && !InstallGraphics(world, *context)) return 1;
+  if (context && !InstallGraphics(world, *context, o)) return 1;
   if (!o.inputFile.empty()) input.PlayScript(script);
 
   const std::string scene = o.scene.empty() ? "playable" : o.scene;
