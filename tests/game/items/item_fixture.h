@@ -1,5 +1,5 @@
 #pragma once
-// Test ground for resource items: level ground on layer 0, the item layer matrix applied, and
+// Test ground for resource items: level ground on layer 0, the game's layer asset loaded, and
 // builders for a code-made item template, the player's vehicle, a pile with a solid collider
 // on the vehicle's layer, and fixed destination points.
 #include <gtest/gtest.h>
