@@ -8,7 +8,7 @@
 // waits; frames spent waiting for the finger do not count.
 //
 // The volume should be reachable only by the vehicle's pile collider (content puts it on the
-// pickup layer); a second collider entering starts a second task whose handle replaces the first.
+// station layer); a second collider entering starts a second task whose handle replaces the first.
 #include "engine/anim/animation_curve.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"

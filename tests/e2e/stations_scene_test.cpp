@@ -11,6 +11,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_system.h"
+#include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
@@ -27,7 +28,7 @@ class StationsSceneTest : public testkit::WorldTest {
   StationsSceneTest() {
     engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
     engine::Analytics::SetCurrent(engine::Analytics::InMemory());
-    ResourceItem::ApplyLayerCollisions();
+    EXPECT_TRUE(GameLayers::Load(world()));
     engine::InputSystem::Install(world()).SetScreenSize(1280, 720);
     engine::UISystem::Install(world());
   }

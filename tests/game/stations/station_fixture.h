@@ -1,6 +1,6 @@
 #pragma once
 // Test ground for stations: the item fixture plus a vehicle pile that rides on a kinematic body
-// (so station volumes report it), trigger volumes on the pickup layer, a finger on the screen,
+// (so station volumes report it), trigger volumes on the station layer, a finger on the screen,
 // and helpers to load the vehicle and to drive its pile in and out of a volume.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/stacking/stack_place.h"
 #include "tests/game/items/item_fixture.h"
@@ -30,13 +31,13 @@ class StationTest : public items_test::ItemWorldTest {
     body->useGravity = false;
   }
 
-  /// A trigger box of 3 × 2 × 3 on the pickup layer, seen only by the vehicle's layer.
+  /// A trigger box of 3 × 2 × 3 on the station layer, seen only by the vehicle's layer.
   engine::GameObject* MakeVolume(const std::string& name, const engine::Vector3& position) {
     engine::GameObject* go = MakeInactive(name);
     go->transform().SetPosition(position);
     auto* box = go->AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
-    box->layer = ResourceItem::kPickupLayer;
+    box->layer = GameLayers::kStation;
     box->size = {3, 2, 3};
     return go;
   }
