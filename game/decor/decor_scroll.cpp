@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/ui/ui_components.h"
 #include "game/decor/decor_manager.h"
 #include "game/decor/decor_pack.h"
 #include "game/decor/decor_room.h"
@@ -20,6 +21,7 @@ BH_REFLECT(DecorScroll) {
       .Field<&DecorScroll::changeButtonAnims>("changeButtonAnims")
       .Field<&DecorScroll::currentTypeIndex>("currentTypeIndex")
       .Field<&DecorScroll::buttonShowCount>("buttonShowCount")
+      .Field<&DecorScroll::buttonSpacing>("buttonSpacing")
       .Operation("ChangeButtons", &DecorScroll::ChangeButtons)
       .Operation("NextButtons", &DecorScroll::NextButtons)
       .Operation("PreviousButtons", &DecorScroll::PreviousButtons)
@@ -83,9 +85,16 @@ engine::Task DecorScroll::RevealTask(int32_t first) {
   const auto count = static_cast<int32_t>(allButtons.size());
   const int32_t begin = std::clamp(first, 0, count);
   const int32_t end = std::min(count, begin + std::max(buttonShowCount, 0));
-  for (int32_t i = begin; i < end; ++i)
-    if (DecorScrollButton* b = allButtons[static_cast<size_t>(i)].Get())
-      b->gameObject().SetActive(true);
+  for (int32_t i = begin; i < end; ++i) {
+    DecorScrollButton* b = allButtons[static_cast<size_t>(i)].Get();
+    if (!b) continue;
+    engine::RectTransform* rect = b->GetComponent<engine::RectTransform>();
+    if (rect && buttonSpacing != 0) {
+      const float slot = static_cast<float>(i - begin) - static_cast<float>(end - begin - 1) * 0.5f;
+      rect->anchoredPosition.x = slot * buttonSpacing;
+    }
+    b->gameObject().SetActive(true);
+  }
   for (int32_t i = begin; i < end; ++i) {
     if (DecorScrollButton* b = allButtons[static_cast<size_t>(i)].Get()) b->AnimShow();
     co_await engine::WaitForSeconds(kShowInterval);

@@ -6,7 +6,8 @@
 //
 // Every button's OnPackSelected places the variant in the room first, then marks the
 // buttons of that kind here; one second after a tap the change buttons play their clip.
-// `currentTypeIndex` is kept between visits.
+// `currentTypeIndex` is kept between visits. With `buttonSpacing` set, a revealed group is laid
+// out in a row.
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,9 @@ class DecorScroll : public engine::Component {
   engine::TaskHandle delayActivationTask;
   /// Buttons per group: the variants of one kind.
   int32_t buttonShowCount = 3;
+  /// Canvas units between the centres of a group's buttons, laid out in a row centred on
+  /// choiceParent; 0 leaves every button where its template puts it.
+  float buttonSpacing = 0;
 
   /// Moves to the next (or previous) group, wrapping at both ends, and reveals it.
   void ChangeButtons(bool isNext);
