@@ -68,6 +68,7 @@ class DecorSelectionTest : public decortest::DecorTest {
   void MakeButtonTemplate() {
     engine::GameObject* root = world().CreateTemplate("ChoiceButton");
     buttonTemplate = root->AddComponent<DecorScrollButton>();
+    root->AddComponent<engine::RectTransform>();
     root->AddComponent<engine::Button>();
     buttonTemplate->buttonImage = root->AddComponent<engine::Image>();
     buttonTemplate->anim = root->AddComponent<engine::Animation>();
@@ -168,6 +169,19 @@ TEST_F(DecorSelectionTest, AGroupIsRevealedHalfASecondLaterOneShowClipEvery014Se
   EXPECT_FALSE(Button(2)->anim->isPlaying());
   Wait(0.14f);
   EXPECT_TRUE(Button(2)->anim->IsPlaying("DecorScrollButton_Show"));
+}
+
+TEST_F(DecorSelectionTest, ARevealedGroupIsLaidOutInARowWhenASpacingIsSet) {
+  scroll->buttonSpacing = 120;
+  OpenRoom({"sofa", "lamp"});
+  for (int group : {0, 3}) {
+    Wait(0.6f);
+    for (int slot = 0; slot < 3; ++slot) {
+      const auto* rect = Button(group + slot)->GetComponent<engine::RectTransform>();
+      EXPECT_FLOAT_EQ(rect->anchoredPosition.x, (slot - 1) * 120.0f) << group + slot;
+    }
+    scroll->ChangeButtons(true);
+  }
 }
 
 TEST_F(DecorSelectionTest, GroupsWrapAtBothEnds) {
