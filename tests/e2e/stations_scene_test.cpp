@@ -2,6 +2,7 @@
 // station's volume with a load, as if it had driven there, and the frames run.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/assets/asset_store.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
+#include "game/orders/order_manager.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/stations/factory_manager.h"
@@ -28,9 +30,19 @@ class StationsSceneTest : public testkit::WorldTest {
   StationsSceneTest() {
     engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
     engine::Analytics::SetCurrent(engine::Analytics::InMemory());
+    Prepare();
+  }
+  void Prepare() {
     EXPECT_TRUE(GameLayers::Load(world()));
     engine::InputSystem::Install(world()).SetScreenSize(1280, 720);
     engine::UISystem::Install(world());
+  }
+  /// A new process over the same save: a fresh World opening the scene again.
+  void Restart() {
+    world_ = std::make_unique<engine::World>();
+    Prepare();
+    Open();
+    Step(kDt);  // the first frame: what is shown is settled before it
   }
   ~StationsSceneTest() override {
     world_.reset();
@@ -133,6 +145,67 @@ TEST_F(StationsSceneTest, StonesBecomeBricksAtTheKiln) {
   Steps(3 * 60, kDt);
   EXPECT_EQ(Held("stone"), 0);
   EXPECT_EQ(Held("brick"), 3);
+}
+
+TEST_F(StationsSceneTest, TenBricksRebuildTheMarketWhichBuysAnythingForCash) {
+  Open();
+  engine::GameObject* open = At("Stations/Market/Open");
+  engine::GameObject* ruin = At("Stations/Market/Ruin");
+  ASSERT_FALSE(open->activeSelf());
+  ASSERT_TRUE(ruin->activeSelf());
+
+  LoadVehicle("brick", 10);
+  ParkAt("Stations/Market/Ruin/Delivery");
+  Steps(5 * 60, kDt);
+  EXPECT_EQ(Held("brick"), 0);
+  EXPECT_TRUE(open->activeSelf()) << "the mission's ten bricks rebuilt the market";
+  EXPECT_FALSE(ruin->activeSelf());
+  EXPECT_EQ(engine::Store::GetInt("market_isCompleted"), 1);
+
+  // Anything sells: one cash item per item, into the market's cash pile.
+  ParkAway();
+  Steps(10, kDt);
+  LoadVehicle("log", 3);
+  LoadVehicle("stone", 2);
+  ParkAt("Stations/Market/Open/Counter");
+  Steps(3 * 60, kDt);
+  EXPECT_FALSE(pile->HasAnyItem());
+  StackPlace* cashPile = At("Stations/Market/Open/CashPile")->GetComponent<StackPlace>();
+  EXPECT_EQ(cashPile->UsedCapacity(), 5);
+
+  // The pickup point brings it into the player's count.
+  ParkAt("Stations/Market/Open/Pickup");
+  Steps(3 * 60, kDt);
+  EXPECT_EQ(Held("cash"), 5);
+  EXPECT_FALSE(cashPile->HasAnyItem());
+
+  Restart();
+  EXPECT_TRUE(At("Stations/Market/Open")->activeSelf()) << "the unlock is remembered";
+  EXPECT_FALSE(At("Stations/Market/Ruin")->activeSelf());
+}
+
+TEST_F(StationsSceneTest, TheMissionsProgressSurvivesARestart) {
+  Open();
+  LoadVehicle("brick", 4);
+  ParkAt("Stations/Market/Ruin/Delivery");
+  Steps(3 * 60, kDt);
+  ASSERT_EQ(Held("brick"), 0);
+
+  Restart();
+  const auto* mission = At("Stations/Market/Ruin/Mission")->GetComponent<OrderManager>();
+  ASSERT_NE(mission->CurrentOrderInfo(), nullptr);
+  EXPECT_EQ(mission->CurrentOrderInfo()->orderList.at(0).currentResourceCount, 6);
+  EXPECT_TRUE(At("Stations/Market/Ruin")->activeSelf());
+}
+
+TEST_F(StationsSceneTest, TheCashBuildingFillsItsPileAndThePickupEmptiesIt) {
+  Open();
+  StackPlace* cashPile = At("Stations/CashProducer/CashPile")->GetComponent<StackPlace>();
+  Steps(static_cast<int>(9.5f * 60), kDt);
+  EXPECT_EQ(cashPile->UsedCapacity(), 3);
+  ParkAt("Stations/CashProducer/Pickup");
+  Steps(2 * 60, kDt);
+  EXPECT_EQ(Held("cash"), 3);
 }
 
 }  // namespace
