@@ -200,6 +200,10 @@ TEST_F(StationsSceneTest, TheMissionsProgressSurvivesARestart) {
 
 TEST_F(StationsSceneTest, TheCashBuildingFillsItsPileAndThePickupEmptiesIt) {
   Open();
+  // It waits, switched off, for its building to be finished.
+  engine::GameObject* producer = At("Stations/CashProducer");
+  ASSERT_FALSE(producer->activeSelf());
+  producer->SetActive(true);
   StackPlace* cashPile = At("Stations/CashProducer/CashPile")->GetComponent<StackPlace>();
   Steps(static_cast<int>(9.5f * 60), kDt);
   EXPECT_EQ(cashPile->UsedCapacity(), 3);
