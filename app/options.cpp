@@ -14,6 +14,7 @@ bool ToInt(const std::string& s, long long& out) {
 std::string UsageText() {
   return "usage: brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N]\n"
          "                 [--save FILE] [--screenshot FILE] [--scene NAME] [--size WxH]\n"
+         "                 [--stats] [--stats-json FILE] [--gles | --gl]\n"
          "       brickhaul validate [--assets DIR]\n"
          "       brickhaul drive [--input FILE] [--frames N]\n";
 }
@@ -38,6 +39,10 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
     long long n = 0;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--gles" || a == "--gl") {
+      o.api = a == "--gles" ? engine::GraphicsApi::Es30 : engine::GraphicsApi::Gl33;
     } else if (a == "--frames") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;
@@ -67,7 +72,7 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
     } else if (a == "--input" || a == "--save" || a == "--screenshot" || a == "--scene" ||
-               a == "--assets") {
+               a == "--assets" || a == "--stats-json") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;
       if (a == "--input") o.inputFile = *v;
@@ -75,6 +80,10 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       if (a == "--screenshot") o.screenshot = *v;
       if (a == "--scene") o.scene = *v;
       if (a == "--assets") o.assetRoot = *v;
+      if (a == "--stats-json") {
+        o.statsJson = *v;
+        o.stats = true;
+      }
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -1,13 +1,16 @@
 #pragma once
 // Command line of the game.
 //   brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N] [--save FILE]
-//             [--screenshot FILE] [--scene NAME]
+//             [--screenshot FILE] [--scene NAME] [--size WxH] [--stats] [--stats-json FILE]
+//             [--gles | --gl]
 //   brickhaul validate [--assets DIR]
 //   brickhaul drive --input FILE [--frames N]      (the driving fixture, prints the path)
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/render/graphics_context.h"
 
 struct AppOptions {
   std::string command = "play";
@@ -20,6 +23,11 @@ struct AppOptions {
   std::string scene;
   std::string assetRoot;
   int width = 1280, height = 720;
+  /// Frame statistics printed at exit, and written as JSON when the path is set.
+  bool stats = false;
+  /// Draw through OpenGL ES 3.0 (--gles) or desktop OpenGL 3.3 (--gl); the build picks the default.
+  engine::GraphicsApi api = engine::kDefaultGraphicsApi;
+  std::string statsJson;
 };
 
 /// Parses argv; on a bad command line returns nullopt and fills `error`.

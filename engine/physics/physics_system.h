@@ -10,14 +10,16 @@
 //   2. Bullet steps once by dt.
 //   3. Dynamic bodies that moved write their placement back to their Transforms; triggers
 //      follow (they may hang from a body).
-//   4. Trigger overlaps (trigger vs solid collider whose layers collide) are computed, diffed
-//      against the previous step, and the leaves, then the enters, go out in a fixed order:
-//      by trigger registration, then by the other collider's registration. Each report goes
-//      to every component on the trigger's object (with the other collider) and then to every
-//      component on the other collider's object (with the trigger), disabled ones included.
-// Any trigger meets any solid collider, static ones too (a volume carried by code reports the
-// static objects it passes); two triggers never report each other, nor does a trigger report
-// the colliders of the body it moves with.
+//   4. Trigger overlaps (a trigger with a solid collider or another trigger, whose layers
+//      collide) are computed, diffed against the previous step, and the leaves, then the
+//      enters, go out in a fixed order: by trigger registration, then by the other collider's
+//      registration (a pair of triggers counts once, under the one registered first). Each
+//      report goes to every component on the trigger's object (with the other collider) and
+//      then to every component on the other collider's object (with the trigger), disabled
+//      ones included.
+// A pair reports only when at least one side rides on a Rigidbody (kinematic included): static
+// ground and props never report to a static trigger, and a volume that code moves needs a
+// kinematic Rigidbody to meet them. Colliders riding on the same body never report each other.
 // Switching a collider off removes it at once with no leave report; switching it on while
 // overlapping reports an enter after the next step. Reports for a collider switched off by an
 // earlier report of the same step are skipped.
@@ -117,7 +119,8 @@ class PhysicsSystem final : public WorldSystem {
   /// The Bullet world (benchmarks and debugging).
   btDiscreteDynamicsWorld& bulletWorld();
 
-  /// A trigger overlapping a solid collider (registration orders, and the colliders).
+  /// A trigger overlapping a solid collider or a later-registered trigger (registration
+  /// orders, and the colliders).
   struct Pair {
     uint64_t trigger = 0, other = 0;
     Ref<Collider> triggerRef, otherRef;

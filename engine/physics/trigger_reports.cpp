@@ -1,6 +1,7 @@
-// Trigger reports: after each step the overlaps of every trigger with the solid colliders the
-// broadphase pairs it with are tested exactly, sorted by (trigger, other) registration order,
-// diffed against the previous step, and the leaves, then the enters, are delivered.
+// Trigger reports: after each step the overlaps of every trigger with the solid colliders and
+// triggers the broadphase pairs it with are tested exactly, sorted by (trigger, other)
+// registration order, diffed against the previous step, and the leaves, then the enters, are
+// delivered. A pair of triggers is one pair, keyed by the one registered first.
 #include <algorithm>
 
 #include "engine/core/game_object.h"
@@ -53,9 +54,15 @@ void PhysicsSystem::ComputeOverlaps() {
       const ProxyInfo* oi = InfoOf(o);
       if (!oi) continue;
       if (oi->kind == ProxyKind::kStatic) {
+        if (!t->attached) continue;  // static meets static: never reported
         const ColliderBody& c = *oi->collider;
         if (!LayersCollide(t->key.layer, c.key.layer)) continue;
-        if (!t->attached && oi->object == t->info.object) continue;
+        test(o, c, o->getWorldTransform(), triggerStill && c.movedAt != epoch_);
+      } else if (oi->kind == ProxyKind::kTrigger) {
+        const ColliderBody& c = *oi->collider;
+        // Both ghosts list the pair: it is taken from the one registered first.
+        if (c.order < t->order || c.attached == t->attached) continue;
+        if (!LayersCollide(t->key.layer, c.key.layer)) continue;
         test(o, c, o->getWorldTransform(), triggerStill && c.movedAt != epoch_);
       } else if (oi->kind == ProxyKind::kBody) {
         const RigidbodyState& s = *oi->body;

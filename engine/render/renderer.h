@@ -133,8 +133,9 @@ struct LineStyle {
 };
 
 struct RendererOptions {
-  /// Shadow map edge in texels.
-  int shadowMapSize = 2048;
+  /// Shadow map edge in texels. 1024 over a box fitted to the view (at most ±25 m) keeps a
+  /// texel at or under the size of a pixel on a 720-wide phone screen at the vehicle.
+  int shadowMapSize = 1024;
 };
 
 /// What the last EndFrame drew.
@@ -211,21 +212,43 @@ class Renderer {
     float viewDepth;  // for sorting blended meshes
     bool visible;     // inside the view frustum
     bool caster;      // casts shadows and lies inside the shadow box
+    bool mirrored;    // the model matrix flips handedness
   };
   /// Six clip planes (a, b, c, d; inside when a·x + b·y + c·z + d ≥ 0).
   using Planes = std::array<Vector4, 6>;
   struct MeshUniforms {
-    GLint model, normalMatrix, viewProj, lightViewProj, uvTransform, normalBias, color, texture,
-        shadowMap, shadowTexel, unlit, receiveShadows, shadowsOn, toLight, lightColor, ambientSky,
-        ambientGround, shadowStrength, cameraPos, fogColor, fog;
+    GLint viewProj, lightViewProj, normalBias, texture, shadowMap, shadowTexel, shadowsOn, toLight,
+        lightColor, ambientSky, ambientGround, shadowStrength, cameraPos, fogColor, fog;
   };
+  /// One instance's per-draw data, as the mesh shaders read it (attributes 4 to 10).
+  struct Instance {
+    Matrix4 model;
+    Vector4 color;
+    Vector4 uvTransform;  // xy scale, zw offset
+    Vector4 flags;        // x unlit, y receives shadows
+  };
+  /// Consecutive instances of one mesh drawn with one call.
+  struct Run {
+    uint32_t first;  // index into instances_
+    uint32_t count;
+    const MeshItem* item;  // the first item: mesh, texture, winding
+  };
+
+  /// First of the seven instance attribute locations (model matrix columns, colour, uv
+  /// transform, flags); the mesh's own attributes sit below it.
+  static constexpr GLuint kInstanceModel = 4;
 
   Renderer() = default;
   bool Init(const RendererOptions& options);
   void ComputeLightMatrix();
-  void DrawShadowPass();
+  void DrawShadowPass(uint32_t first, uint32_t count);
   void DrawSky();
-  void DrawMeshes(const std::vector<uint32_t>& order);
+  void DrawMeshes(uint32_t first, uint32_t count);
+  /// Appends the items of `order` to instances_ and groups neighbours that can share a draw
+  /// into runs_; returns the index of the first run and sets `count`.
+  uint32_t BuildRuns(const std::vector<uint32_t>& order, uint32_t& count);
+  /// Points the bound vertex array's instance attributes at instances_[first].
+  void BindInstances(uint32_t first);
   void DrawSprites(SpriteBatch& batch, const Matrix4& viewProj, bool world);
 
   // Shape emitters shared by the overlay and world-space UI; `model` null means overlay.
@@ -258,6 +281,10 @@ class Renderer {
   std::vector<MeshItem> meshes_;
   std::vector<uint32_t> opaqueOrder_;
   std::vector<uint32_t> blendedOrder_;
+  std::vector<uint32_t> casterOrder_;
+  std::vector<Instance> instances_;
+  std::vector<Run> runs_;
+  gl::Buffer instanceBuffer_;
   std::vector<Vector3> lineSides_;
   std::vector<float> lineDistances_;
   SpriteBatch world_;
@@ -268,7 +295,7 @@ class Renderer {
   gl::Program skyProgram_;
   gl::Program spriteProgram_;
   MeshUniforms mesh_{};
-  GLint depthModel_ = -1, depthLightViewProj_ = -1;
+  GLint depthLightViewProj_ = -1;
   GLint skyTop_ = -1, skyBottom_ = -1, skyHeight_ = -1;
   GLint spriteViewProj_ = -1, spriteTexture_ = -1;
   gl::VertexArray emptyVao_;

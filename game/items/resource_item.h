@@ -11,10 +11,9 @@
 // Physics layers of an item (the scene's collision matrix: ApplyLayerCollisions):
 //   kItemLayer (9)    the item's solid body: meets the ground (0), not the vehicle (8) nor
 //                     other items
-//   kPickupLayer (10) the pickup trigger (`resourceCollider`): sees only solid colliders on
-//                     the vehicle's layer (8), where the pile's collider (carrying the
-//                     StackPlace) must be. Triggers never see other triggers, so the pile's
-//                     collider is a solid one.
+//   kPickupLayer (10) the pickup trigger (`resourceCollider`): sees only colliders on the
+//                     vehicle's layer (8), where the pile's collider (carrying the
+//                     StackPlace) must be.
 #include <string>
 
 #include "engine/core/component.h"

@@ -3,7 +3,9 @@
 #include "engine/assets/asset_store.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "game/items/resource_item.h"
+#include "game/shell/trigger_helper.h"
 #include "tests/game/vehicle/player_rig.h"
 
 namespace {
@@ -66,7 +68,7 @@ TEST_F(VehicleTemplateTest, LoadsAndItsWiringResolvesInsideTheCopy) {
   EXPECT_EQ(pile->rows, 2);
   EXPECT_EQ(pile->cols, 2);
   EXPECT_EQ(pile->maxCapacity, 10);
-  // A solid collider on the vehicle layer: item pickup triggers only see solid colliders.
+  // A solid collider on the vehicle layer, where item pickup triggers find the pile.
   auto* body = pile->gameObject().GetComponent<engine::BoxCollider>();
   ASSERT_NE(body, nullptr);
   EXPECT_FALSE(body->isTrigger);
@@ -97,6 +99,35 @@ TEST_F(VehicleTemplateTest, CopiesPlayIndependently) {
   EXPECT_FALSE(At<CanvasControl_FullCapacity>(*b, "FullSign")->gameObject().activeSelf());
   EXPECT_EQ(a->GetComponent<ResourceInventory>()->GetItemAmount("brick"), 10);
   EXPECT_EQ(b->GetComponent<ResourceInventory>()->GetItemAmount("brick"), 0);
+}
+
+TEST_F(VehicleTemplateTest, ItsPileMeetsAStaticStationVolumeItDrivesThrough) {
+  // The car moves its Transform; the kinematic body makes the pile's collider ride on it, so
+  // a static trigger on the ground (a station's area) sees it.
+  engine::GameObject* v = Spawn();
+  ASSERT_NE(v, nullptr);
+  auto* body = v->GetComponent<engine::Rigidbody>();
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(body->isKinematic);
+  EXPECT_EQ(At<engine::BoxCollider>(*v, "Pile")->attachedRigidbody(), body);
+
+  engine::GameObject* station = MakeInactive("Station");
+  station->transform().SetPosition({0, 1, 10});
+  auto* area = station->AddComponent<engine::BoxCollider>();
+  area->size = {4, 3, 4};
+  area->isTrigger = true;
+  auto* helper = station->AddComponent<TriggerHelper>();
+  station->SetActive(true);
+  std::vector<std::string> calls;
+  helper->EnterTriggerEvent.Add(
+      [&](engine::Collider* c) { calls.push_back("enter " + c->Name()); });
+  helper->ExitTriggerEvent.Add([&](engine::Collider* c) { calls.push_back("exit " + c->Name()); });
+
+  for (int i = 0; i < 100; ++i) {
+    v->transform().Translate({0, 0, 0.2f});
+    Steps(1, 0.02f);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"enter Pile", "exit Pile"}));
 }
 
 }  // namespace
