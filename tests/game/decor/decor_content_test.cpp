@@ -86,8 +86,8 @@ TEST_F(DecorContentTest, TheTestSceneIsPlayedFromTheStartMenuToTheCloseButton) {
   UIManager* ui = UIManager::instance.Get();
   ASSERT_NE(ui, nullptr);
   ASSERT_TRUE(ui->IsDecorStartMenuActive());
-  DecorRoom* room = ui->decorManager->CurrentDecorRoom();
-  ASSERT_NE(room, nullptr);
+  engine::Ref<DecorRoom> room = ui->decorManager->CurrentDecorRoom();
+  ASSERT_TRUE(room);
   EXPECT_EQ(room->Name(), "HouseRoom");
 
   // Decorate (the menu's button), then take a variant of each kind with its GET control:
@@ -126,6 +126,17 @@ frames 200
   EXPECT_TRUE(ui->gameObjecets[0]->activeSelf());
   for (const auto& object : ui->decorObjects)
     EXPECT_FALSE(object->activeSelf()) << object->Name();
+  EXPECT_EQ(log().Count("dev: unlock after HouseRoom"), 1);
+
+  // The next visit (the shop) starts afresh: its own buttons, "0 %", the panel shown again.
+  Play("key R\nframes 5\ndown 640 282\nup\nframes 40\n", 47);
+  ASSERT_NE(ui->decorManager->CurrentDecorRoom(), nullptr);
+  EXPECT_EQ(ui->decorManager->CurrentDecorRoom()->Name(), "ShopRoom");
+  EXPECT_FALSE(room) << "the house copy is gone";
+  EXPECT_TRUE(log().Contains("DecorScroll   OnEnable   hideCount 9"));
+  EXPECT_TRUE(progress->decorSelection->activeSelf());
+  EXPECT_FALSE(progress->closButton->activeSelf());
+  EXPECT_EQ(progress->progressText->text, "0 %");
   EXPECT_EQ(log().Count("dev: unlock after HouseRoom"), 1);
   ExpectNoErrors();
 }
