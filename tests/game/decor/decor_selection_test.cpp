@@ -289,6 +289,13 @@ TEST_F(DecorSelectionTest, TakingEachOfThreeKindsRunsTo33Then66Then100AndFinishe
   EXPECT_FALSE(progress->closButton->activeSelf());
   Wait(0.14f);
   EXPECT_TRUE(progress->closButton->activeSelf());
+
+  // Another variant taken after the end does not play the finish again.
+  progress->finishPartcile->Stop();
+  progress->OnPackTaken(choices[0]);
+  Wait(0.2f);
+  EXPECT_FALSE(progress->finishPartcile->isEmitting());
+  EXPECT_EQ(progress->progressText->text, "100 %");
 }
 
 TEST_F(DecorSelectionTest, AKindTakenTwiceCountsOnce) {
