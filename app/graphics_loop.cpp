@@ -19,9 +19,10 @@ std::unique_ptr<engine::GraphicsContext> OpenContext(const AppOptions& o, bool o
        !offscreen, o.api});
 }
 
-bool InstallGraphics(engine::World& world, engine::GraphicsContext& context) {
+bool InstallGraphics(engine::World& world, engine::GraphicsContext& context, const AppOptions& o) {
   engine::RenderSystem* render = engine::RenderSystem::Install(world, context);
   if (!render) return false;
+  render->SetRenderScale(o.renderScale);
   render->SetOverlayPass(MakeUiOverlay(world, engine::AssetStore::Of(world).root().string()));
   engine::InputSystem::Install(world).SetScreenSize(context.Width(), context.Height());
   return true;

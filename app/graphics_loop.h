@@ -14,7 +14,8 @@ class FrameStatsRecorder;
 /// can be made. Make it before the World and let it outlive the World.
 std::unique_ptr<engine::GraphicsContext> OpenContext(const AppOptions& options, bool offscreen);
 /// Installs drawing (3D and UI) into the world; false after a log line on failure.
-bool InstallGraphics(engine::World& world, engine::GraphicsContext& context);
+bool InstallGraphics(engine::World& world, engine::GraphicsContext& context,
+                     const AppOptions& options);
 /// Runs the world in the window until it closes (or `options.frames` frames), feeding mouse,
 /// touch and keys, with the measured frame time; `stats`, when given, records every frame.
 /// `hooks` answer the app's lifecycle (see AppEvents). Stops at a quit or a terminating app.

@@ -28,7 +28,7 @@
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
 #include "game/devtools/drive_fixture.h"
-#include "game/items/resource_item.h"
+#include "game/items/game_layers.h"
 
 namespace {
 
@@ -100,11 +100,11 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
   engine::AudioClips::SetRoot(engine::AssetStore::Of(world).root().string());
   engine::AudioSystem::Install(world);
-  ResourceItem::ApplyLayerCollisions();
+  if (!GameLayers::Load(world)) return 1;
   engine::InputSystem& input = engine::InputSystem::Install(world);
   input.SetScreenSize(o.width, o.height);
   InstallUi(world);
-  if (context && !InstallGraphics(world, *context)) return 1;
+  if (context && !InstallGraphics(world, *context, o)) return 1;
   if (!o.inputFile.empty()) input.PlayScript(script);
 
   const std::string scene = o.scene.empty() ? "playable" : o.scene;
