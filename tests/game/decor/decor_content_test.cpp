@@ -144,7 +144,7 @@ frames 200
   EXPECT_EQ(log().Count("dev: unlock after HouseRoom"), 1);
 
   // The next visit (the shop) starts afresh: its own buttons, "0 %", the panel shown again.
-  Play("key R\nframes 5\ndown 640 282\nup\nframes 40\n", 47);
+  Play("key D\nframes 5\ndown 640 282\nup\nframes 40\n", 47);
   ASSERT_NE(ui->decorManager->CurrentDecorRoom(), nullptr);
   EXPECT_EQ(ui->decorManager->CurrentDecorRoom()->Name(), "ShopRoom");
   EXPECT_FALSE(room) << "the house copy is gone";
