@@ -356,4 +356,18 @@ TEST_F(DecorSelectionTest, AChoiceListThatIsNotWholeGroupsIsReportedAndShowsWhat
   EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(DecorSelectionTest, WithoutARoomThePanelAndDisplayShowNothingAndKeepWorking) {
+  Show();
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error,
+                             "decor: DecorScroll 'DecorSelection': no current room to show"));
+  EXPECT_TRUE(scroll->allButtons.empty());
+  scroll->ChangeButtons(false);
+  scroll->ChangeButtons(true);
+  Wait(0.6f);
+  EXPECT_EQ(progress->progressText->text, "0 %");
+  progress->OnPackTaken(MakeVariant("sofa", 0));
+  RunText();
+  EXPECT_EQ(progress->progressText->text, "100 %") << "a room without kinds counts as done";
+}
+
 }  // namespace
