@@ -1,10 +1,16 @@
 #include "app/runner.h"
 
+#include "app/app_events.h"
+#include "app/frame_stats.h"
 #include "app/graphics_loop.h"
 #include "app/ui_overlay.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
 
 #include "engine/assets/asset_paths.h"
@@ -16,6 +22,7 @@
 #include "engine/input/input_system.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"
+#include "engine/render/font_cache.h"
 #include "engine/render/graphics_context.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/analytics.h"
@@ -28,7 +35,17 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr int kHeadlessFrames = 600;
 
-// The save file, the analytics file beside it, and the random seed.
+// Where rebuildable files (baked fonts) are kept between runs: $XDG_CACHE_HOME/brickhaul, else
+// ~/.cache/brickhaul; none without either variable.
+std::filesystem::path CacheFolder() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "brickhaul";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".cache" / "brickhaul";
+  return {};
+}
+
+// The save file, the analytics file beside it, the random seed and the cache folder.
 void SetUpServices(const AppOptions& o) {
   std::filesystem::path save =
       o.savePath.empty() ? engine::KeyValueStore::DefaultPath() : std::filesystem::path(o.savePath);
@@ -37,6 +54,7 @@ void SetUpServices(const AppOptions& o) {
       engine::Analytics::ToFile(o.savePath.empty() ? engine::Analytics::DefaultPath()
                                                    : save.parent_path() / "analytics.jsonl"));
   engine::Random::InitState(o.seed ? *o.seed : std::random_device{}());
+  engine::font_cache::SetDirectory(CacheFolder());
 }
 
 bool LoadScript(const AppOptions& o, engine::InputScript& script) {
@@ -44,6 +62,33 @@ bool LoadScript(const AppOptions& o, engine::InputScript& script) {
   std::string error;
   if (!engine::InputScript::LoadFile(o.inputFile, script, error)) {
     engine::log::Error("input: {0}", error);
+    return false;
+  }
+  return true;
+}
+
+// What the app does when a phone sends it to the background and back, or runs low on memory.
+AppEvents::Hooks LifecycleHooks() {
+  return {
+      .saveNow = [] { engine::Store::Current().Checkpoint(); },
+      .pauseSound =
+          [](bool paused) {
+            if (engine::AudioDevice* device = engine::AudioDevice::Current())
+              device->SetPaused(paused);
+          },
+      .dropCaches = [] { engine::AudioClips::Clear(); },
+  };
+}
+
+// Prints the run's frame statistics and writes them as JSON when `jsonPath` is set.
+bool ReportStats(const FrameStatsRecorder& stats, const std::string& jsonPath) {
+  const FrameStatsReport report = stats.Report();
+  std::fputs(FrameStatsRecorder::Format(report).c_str(), stdout);
+  if (jsonPath.empty()) return true;
+  std::ofstream out(jsonPath);
+  out << FrameStatsRecorder::ToJson(report);
+  if (!out) {
+    engine::log::Error("brickhaul: cannot write the statistics to {0}", jsonPath);
     return false;
   }
   return true;
@@ -59,7 +104,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   engine::InputSystem& input = engine::InputSystem::Install(world);
   input.SetScreenSize(o.width, o.height);
   InstallUi(world);
-  if (context && !InstallGraphics(world, *context)) return 1;
+  if (context && !InstallGraphics(world, *context, o)) return 1;
   if (!o.inputFile.empty()) input.PlayScript(script);
 
   const std::string scene = o.scene.empty() ? "playable" : o.scene;
@@ -68,15 +113,22 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
     return 1;
   }
 
+  std::unique_ptr<FrameStatsRecorder> stats;
+  if (o.stats) stats = std::make_unique<FrameStatsRecorder>(world, context != nullptr);
+  int rc = 0;
   if (context && !screenshot) {
-    RunWindowLoop(world, *context, o);
-    return 0;
+    RunWindowLoop(world, *context, o, stats.get(), LifecycleHooks());
+  } else {
+    const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
+    for (int i = 0; i < frames; ++i) {
+      if (stats) stats->BeginFrame();
+      world.Step(kHeadlessFrame);
+      if (stats) stats->EndFrame();
+    }
+    if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
   }
-  const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
-  for (int i = 0; i < frames; ++i)
-    world.Step(kHeadlessFrame);
-  if (screenshot && !WriteScreenshot(world, o.screenshot)) return 1;
-  return 0;
+  if (stats && !ReportStats(*stats, o.statsJson)) rc = 1;
+  return rc;
 }
 
 }  // namespace
