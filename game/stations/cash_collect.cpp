@@ -22,6 +22,13 @@ BH_REFLECT(CashCollect) {
       .Build();
 }
 
+// Captures only `this`, so the callable sits inside the delegate: binding it per item
+// allocates nothing.
+engine::Delegate<ResourceItem*> CashCollect::ReachDestinationListener() {
+  return engine::Delegate<ResourceItem*>::Owned(
+      this, [this](ResourceItem* item) { OnResourceReachDestination(item); });
+}
+
 void CashCollect::Awake() {
   if (!resourceInventory) {
     engine::log::Warning("ERROR: resourceInventory is NULL");
@@ -62,8 +69,7 @@ engine::Task CashCollect::DeployResources(engine::Ref<StackTransform> target) {
     if (ResourceStat_Collect* collect = item->resourceStat_Collect.Get()) {
       collect->SetStackable(target);
       item->ChangeState(item->resourceStat_Collect);
-      collect->AddToEndEvent(
-          engine::Delegate<ResourceItem*>::Bind(this, &CashCollect::OnResourceReachDestination));
+      collect->AddToEndEvent(ReachDestinationListener());
     }
     const float wait = collectResourceCurve.Evaluate(elapsed);
     elapsed += wait;

@@ -10,6 +10,7 @@
 // creation, and the point then collects nothing.
 #include "engine/anim/animation_curve.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
 #include "engine/tasks/task.h"
@@ -50,6 +51,7 @@ class CashCollect : public engine::Component {
   void Start() override;
 
  private:
+  engine::Delegate<ResourceItem*> ReachDestinationListener();
   engine::Task DeployResources(engine::Ref<Korvale::Stacking::StackTransform> target);
 
   bool configured_ = false;

@@ -18,6 +18,13 @@ BH_REFLECT(FactoryManager) {
       .Build();
 }
 
+// Captures only `this`, so the callable sits inside the delegate: binding it per item
+// allocates nothing.
+engine::Delegate<ResourceItem*> FactoryManager::ReachDestinationListener() {
+  return engine::Delegate<ResourceItem*>::Owned(
+      this, [this](ResourceItem* item) { OnResourceReachDestination(item); });
+}
+
 bool FactoryManager::CheckFields() const {
   bool ok = stations::Require(*this, "stackPlace_input", stackPlace_input);
   ok = stations::Require(*this, "stackPlace_output", stackPlace_output) && ok;
@@ -56,8 +63,7 @@ engine::Task FactoryManager::ProductionIEnum() {
     if (ResourceStat_Collect* collect = item->resourceStat_Collect.Get()) {
       collect->SetStackable(lineTransfrom_start);
       item->ChangeState(item->resourceStat_Collect);
-      collect->AddToEndEvent(
-          engine::Delegate<ResourceItem*>::Bind(this, &FactoryManager::OnResourceReachDestination));
+      collect->AddToEndEvent(ReachDestinationListener());
     }
     co_await engine::WaitForSeconds(takeResourceDelay);
   }

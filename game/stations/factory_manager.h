@@ -16,6 +16,7 @@
 // Configuration: every field but `productionTask` must be set; a missing one, or a template
 // naming no known kind, is logged once at creation and the factory stays idle.
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
 #include "engine/tasks/task.h"
@@ -63,6 +64,7 @@ class FactoryManager : public engine::Component {
   void Awake() override;
 
  private:
+  engine::Delegate<ResourceItem*> ReachDestinationListener();
   engine::Task ProductionIEnum();
   engine::Task DelayToPorduceOutput();
   void OnOutputTaken(ResourceItem* resourceItem);

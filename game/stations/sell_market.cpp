@@ -18,6 +18,13 @@ BH_REFLECT(SellMarket) {
       .Build();
 }
 
+// Captures only `this`, so the callable sits inside the delegate: binding it per item
+// allocates nothing.
+engine::Delegate<ResourceItem*> SellMarket::ReachDestinationListener() {
+  return engine::Delegate<ResourceItem*>::Owned(
+      this, [this](ResourceItem* item) { OnResourceReachDestination(item); });
+}
+
 void SellMarket::Awake() {
   bool ok = stations::Require(*this, "deployTransform", deployTransform);
   ok = stations::RequireKind(*this, "resourceItem_cash", resourceItem_cash.Get()) && ok;
@@ -58,8 +65,7 @@ engine::Task SellMarket::DeployResources(engine::Ref<StackPlace> source) {
     if (ResourceStat_Collect* collect = item->resourceStat_Collect.Get()) {
       collect->SetStackable(deployTransform);
       item->ChangeState(item->resourceStat_Collect);
-      collect->AddToEndEvent(
-          engine::Delegate<ResourceItem*>::Bind(this, &SellMarket::OnResourceReachDestination));
+      collect->AddToEndEvent(ReachDestinationListener());
     }
     const float wait = collectResourceCurve.Evaluate(elapsed);
     elapsed += wait;

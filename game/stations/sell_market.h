@@ -12,6 +12,7 @@
 // naming the object and the field, and the market then sells nothing.
 #include "engine/anim/animation_curve.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
 #include "engine/tasks/task.h"
@@ -59,6 +60,7 @@ class SellMarket : public engine::Component {
   void Awake() override;
 
  private:
+  engine::Delegate<ResourceItem*> ReachDestinationListener();
   engine::Task DeployResources(engine::Ref<StackPlace> source);
   void OnCashTaken(ResourceItem* resourceItem);
 
