@@ -4,7 +4,9 @@
 // `allocs_per_step` counts every operator new during the measured frames once the piles' slot
 // pools are warm; it should read 0. Flights end within one frame at the intake, the outlet and
 // the pickup; at the market they last longer than the run, so no cash item is made while it is
-// measured (making items is not part of the pass).
+// measured (making items is not part of the pass). The piles hold a few hundred items so that
+// a run has enough steps; every add and take re-places a pile's slots, so the time per step
+// grows with that size (bench_stacking) and reads far above a real 10-item load.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -66,9 +68,9 @@ namespace {
 using Korvale::Stacking::StackTransform;
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kItems = 1200;  // more than a run's measured steps plus the warm-up
-constexpr int kWarmUp = 100;  // steps before counting
-constexpr int kMeasured = 1000;
+constexpr int kItems = 300;  // more than a run's measured steps plus the warm-up
+constexpr int kWarmUp = 50;  // steps before counting
+constexpr int kMeasured = 200;
 
 struct Rig {
   Rig() {
