@@ -1,8 +1,10 @@
-// Cost of storing an order's progress after a delivery step: OrderManager::OnResourceRecieved
-// on a five-part order, writing the snapshot to a file-backed store (WAL, synchronous=NORMAL).
-// Every step lowers one missing count, so each write changes the stored text. Besides the
-// mean, the run reports the 99th percentile of single steps (p99_us) as a counter; the
-// automatic checkpoint every 1000 commits lands in that tail.
+// BM_OrderSnapshotWrite: cost of storing an order's progress after a delivery step:
+// OrderManager::OnResourceRecieved on a five-part order, writing the snapshot to a file-backed
+// store (WAL, synchronous=NORMAL). Every step lowers one missing count, so each write changes the
+// stored text. Besides the mean, the run reports the 99th percentile of single steps (p99_us) as a
+// counter; the automatic checkpoint every 1000 commits lands in that tail.
+// BM_PlayableStartWithSites: the start of the playable scene from a fresh save and from a save
+// with every building site complete (the map rebuilt along the unlock chain).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -14,7 +16,11 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/log/log.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/storage/key_value_store.h"
+#include "game/items/game_layers.h"
 #include "game/orders/order_manager.h"
 
 namespace {
@@ -80,5 +86,38 @@ void BM_OrderSnapshotWrite(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OrderSnapshotWrite)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The start of the playable scene headless: a new World, its layers, the scene load and the
+// first frame, in which every site restores its order and completion and the unlock chain is
+// rebuilt. Arg 0: a fresh save; arg 1: a save holding every site complete.
+void BM_PlayableStartWithSites(benchmark::State& state) {
+  engine::log::SetConsoleEnabled(false);
+  const bool allComplete = state.range(0) == 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
+    if (allComplete)
+      for (const char* key : {"workshop", "house", "kiln", "shop", "townHall"}) {
+        engine::Store::SetInt(std::string(key) + "_isCompleted", 1);
+        engine::Store::SetInt(std::string(key) + "_level", 2);
+      }
+    state.ResumeTiming();
+    auto world = std::make_unique<engine::World>();
+    if (!GameLayers::Load(*world)) return state.SkipWithError("no layer asset");
+    engine::InputSystem::Install(*world).SetScreenSize(1280, 720);
+    if (!engine::SceneManager::Of(*world).LoadNow("playable").ok)
+      return state.SkipWithError("the playable scene did not load");
+    world->Step(1.0f / 60.0f);
+    state.PauseTiming();
+    world.reset();
+    engine::Store::SetCurrent(nullptr);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PlayableStartWithSites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
