@@ -51,6 +51,7 @@ void DecorProgress::OnEnable() {
   currentProgress = 0;
   nextProgress = 0;
   finished_ = false;
+  shownValue_ = -1;
   ShowText();
   if (engine::GameObject* close = closButton.Get()) close->SetActive(false);
   if (engine::GameObject* panel = decorSelection.Get()) panel->SetActive(true);
@@ -93,5 +94,11 @@ std::string DecorProgress::ProgressString() const {
 }
 
 void DecorProgress::ShowText() {
-  if (engine::Text* text = progressText.Get()) text->text = ProgressString();
+  engine::Text* text = progressText.Get();
+  if (!text) return;
+  // The number runs for a few dozen frames; the text changes only when its whole part does.
+  const int shown = static_cast<int>(std::floor(currentProgress));
+  if (shown == shownValue_) return;
+  shownValue_ = shown;
+  text->text = ProgressString();
 }

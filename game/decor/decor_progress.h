@@ -67,4 +67,5 @@ class DecorProgress : public engine::Component {
   void ShowText();
 
   bool finished_ = false;
+  int shownValue_ = -1;  // the whole number last written to progressText
 };

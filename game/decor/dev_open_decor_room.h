@@ -21,7 +21,7 @@ class DevOpenDecorRoom : public engine::Component {
   std::vector<engine::Ref<DecorRoom>> rooms;
   bool openOnStart = true;
   /// Opens the next room.
-  engine::Key key = engine::Key::R;
+  engine::Key key = engine::Key::D;
   /// The room opened next.
   int32_t nextRoom = 0;
 

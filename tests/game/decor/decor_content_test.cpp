@@ -12,7 +12,10 @@
 #include "engine/assets/asset_store.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/storage/analytics.h"
+#include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_system.h"
 #include "game/decor/decor_holder_point.h"
@@ -21,6 +24,9 @@
 #include "game/decor/decor_progress.h"
 #include "game/decor/decor_room.h"
 #include "game/decor/ui_manager.h"
+#include "game/items/game_layers.h"
+#include "game/vehicle/player_manager.h"
+#include "game/vehicle/simple_car.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -28,6 +34,9 @@ namespace {
 class DecorContentTest : public testkit::WorldTest {
  protected:
   DecorContentTest() {
+    engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
+    engine::Analytics::SetCurrent(engine::Analytics::InMemory());
+    EXPECT_TRUE(GameLayers::Load(world()));
     input.SetScreenSize(1280, 720);
     engine::UISystem::Install(world());
   }
@@ -48,6 +57,12 @@ class DecorContentTest : public testkit::WorldTest {
   void ExpectNoErrors() {
     for (const engine::LogLine& line : log().Lines())
       EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  }
+
+  ~DecorContentTest() override {
+    world_.reset();
+    engine::Analytics::SetCurrent(nullptr);
+    engine::Store::SetCurrent(nullptr);
   }
 
   engine::InputSystem& input = engine::InputSystem::Install(world());
@@ -86,8 +101,8 @@ TEST_F(DecorContentTest, TheTestSceneIsPlayedFromTheStartMenuToTheCloseButton) {
   UIManager* ui = UIManager::instance.Get();
   ASSERT_NE(ui, nullptr);
   ASSERT_TRUE(ui->IsDecorStartMenuActive());
-  DecorRoom* room = ui->decorManager->CurrentDecorRoom();
-  ASSERT_NE(room, nullptr);
+  engine::Ref<DecorRoom> room = ui->decorManager->CurrentDecorRoom();
+  ASSERT_TRUE(room);
   EXPECT_EQ(room->Name(), "HouseRoom");
 
   // Decorate (the menu's button), then take a variant of each kind with its GET control:
@@ -127,6 +142,46 @@ frames 200
   for (const auto& object : ui->decorObjects)
     EXPECT_FALSE(object->activeSelf()) << object->Name();
   EXPECT_EQ(log().Count("dev: unlock after HouseRoom"), 1);
+
+  // The next visit (the shop) starts afresh: its own buttons, "0 %", the panel shown again.
+  Play("key D\nframes 5\ndown 640 282\nup\nframes 40\n", 47);
+  ASSERT_NE(ui->decorManager->CurrentDecorRoom(), nullptr);
+  EXPECT_EQ(ui->decorManager->CurrentDecorRoom()->Name(), "ShopRoom");
+  EXPECT_FALSE(room) << "the house copy is gone";
+  EXPECT_TRUE(log().Contains("DecorScroll   OnEnable   hideCount 9"));
+  EXPECT_TRUE(progress->decorSelection->activeSelf());
+  EXPECT_FALSE(progress->closButton->activeSelf());
+  EXPECT_EQ(progress->progressText->text, "0 %");
+  EXPECT_EQ(log().Count("dev: unlock after HouseRoom"), 1);
+  ExpectNoErrors();
+}
+
+TEST_F(DecorContentTest, InThePlayableSceneTheDecorationViewTakesTheScreenAndTheTouch) {
+  ASSERT_TRUE(engine::SceneManager::Of(world()).LoadNow("playable").ok) << log().Texts().back();
+  Steps(5, 1.0f / 60.0f);
+  UIManager* ui = UIManager::instance.Get();
+  ASSERT_NE(ui, nullptr);
+  PlayerManager* player = PlayerManager::instance.Get();
+  ASSERT_NE(player, nullptr);
+  engine::Camera* gameCamera = engine::Camera::Rendering(world());
+  ASSERT_NE(gameCamera, nullptr);
+
+  ui->OpenDecorStartMenu(LoadRoom("templates/decor/shopRoom"));
+  Play("down 640 282\nup\nframes 30\n", 32);
+  EXPECT_FALSE(ui->gameObjecets[0]->activeSelf()) << "the HUD is hidden";
+  engine::Camera* drawn = engine::Camera::Rendering(world());
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->gameObject().Name(), "DecorCamera");
+
+  // A drag over the decoration view does not steer the vehicle.
+  const engine::Vector3 start = player->simpleCar->transform().position();
+  Play("down 300 600\nframes 60 move 300 700\nup\nframes 30\n", 92);
+  EXPECT_LT(engine::math::Distance(player->simpleCar->transform().position(), start), 0.05f);
+
+  ui->DecorViewActivation();
+  Step(1.0f / 60.0f);
+  EXPECT_TRUE(ui->gameObjecets[0]->activeSelf());
+  EXPECT_EQ(engine::Camera::Rendering(world()), gameCamera);
   ExpectNoErrors();
 }
 

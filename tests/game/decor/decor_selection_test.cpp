@@ -289,6 +289,13 @@ TEST_F(DecorSelectionTest, TakingEachOfThreeKindsRunsTo33Then66Then100AndFinishe
   EXPECT_FALSE(progress->closButton->activeSelf());
   Wait(0.14f);
   EXPECT_TRUE(progress->closButton->activeSelf());
+
+  // Another variant taken after the end does not play the finish again.
+  progress->finishPartcile->Stop();
+  progress->OnPackTaken(choices[0]);
+  Wait(0.2f);
+  EXPECT_FALSE(progress->finishPartcile->isEmitting());
+  EXPECT_EQ(progress->progressText->text, "100 %");
 }
 
 TEST_F(DecorSelectionTest, AKindTakenTwiceCountsOnce) {
@@ -347,6 +354,20 @@ TEST_F(DecorSelectionTest, AChoiceListThatIsNotWholeGroupsIsReportedAndShowsWhat
   scroll->ChangeButtons(true);  // 6 wraps to 1
   Wait(0.6f);
   EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(DecorSelectionTest, WithoutARoomThePanelAndDisplayShowNothingAndKeepWorking) {
+  Show();
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error,
+                             "decor: DecorScroll 'DecorSelection': no current room to show"));
+  EXPECT_TRUE(scroll->allButtons.empty());
+  scroll->ChangeButtons(false);
+  scroll->ChangeButtons(true);
+  Wait(0.6f);
+  EXPECT_EQ(progress->progressText->text, "0 %");
+  progress->OnPackTaken(MakeVariant("sofa", 0));
+  RunText();
+  EXPECT_EQ(progress->progressText->text, "100 %") << "a room without kinds counts as done";
 }
 
 }  // namespace
