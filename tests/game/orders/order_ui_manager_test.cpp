@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/anim/animation_clip.h"
+#include "game/orders/simple_canvas_activation.h"
 #include "tests/game/orders/site_fixture.h"
 
 namespace orders_test {
@@ -130,6 +131,42 @@ TEST_F(OrderUIManagerTest, AlwaysShownPanelOnlyBounces) {
   LeaveArea(s);
   Steps(150, kDt);
   EXPECT_EQ(Played(s), "");
+}
+
+}  // namespace
+}  // namespace orders_test
+
+namespace orders_test {
+namespace {
+
+TEST_F(OrderUIManagerTest, SimpleCanvasActivationOpensAndClosesWithItsVolume) {
+  engine::GameObject* go = MakeInactive("Canvas");
+  auto* anim = go->AddComponent<engine::Animation>();
+  std::vector<std::unique_ptr<engine::AnimationClip>> own;
+  for (const char* name : {"OrderCanvas_idleHide", "OrderCanvas_open", "OrderCanvas_close"}) {
+    own.push_back(std::make_unique<engine::AnimationClip>());
+    own.back()->SetName(name);
+    own.back()->length = 10.0f;
+    anim->clips.emplace_back(own.back().get());
+  }
+  auto* activation = go->AddComponent<SimpleCanvasActivation>();
+  activation->anim = anim;
+  go->SetActive(true);
+  EXPECT_TRUE(anim->IsPlaying("OrderCanvas_idleHide"));
+  activation->OnTriggerEnter(*pileCollider);
+  EXPECT_TRUE(anim->IsPlaying("OrderCanvas_open"));
+  activation->OnTriggerExit(*pileCollider);
+  EXPECT_TRUE(anim->IsPlaying("OrderCanvas_close"));
+}
+
+TEST_F(OrderUIManagerTest, AProviderWithoutInventoryNamesItsSiteAndUsesThePlayers) {
+  engine::GameObject* site = Make("Kiln");
+  engine::GameObject* place = MakeInactive("Place", site);
+  auto* provider = place->AddComponent<OrderProvider>();
+  place->SetActive(true);
+  EXPECT_TRUE(log().Contains(engine::LogLevel::Error,
+                             "ERROR: orderProvider  resourceInventory is NULL  objectName: Kiln"));
+  EXPECT_EQ(provider->resourceInventory.Get(), inventory);
 }
 
 }  // namespace
