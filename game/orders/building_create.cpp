@@ -1,5 +1,7 @@
 #include "game/orders/building_create.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
 
@@ -32,21 +34,24 @@ void BuildingCreate::ProgressionRefresh() {
 }
 
 void BuildingCreate::FbxRefresh(float perc) {
-  for (const engine::Ref<engine::GameObject>& model : fbxList)
-    if (engine::GameObject* go = model.Get()) go->SetActive(false);
-  if (perc == 0.0f || fbxList.empty()) return;
-  const float scaled = static_cast<float>(fbxList.size() - 1) * perc;
-  // Truncated toward zero; a progress outside 0..1 (a count driven below zero) stays on the
-  // list instead of reading past it.
-  int index = static_cast<int>(scaled);
-  if (index < 0) index = 0;
-  if (index >= static_cast<int>(fbxList.size())) index = static_cast<int>(fbxList.size()) - 1;
+  // Only flags that change are touched: re-showing the same stage wakes nothing.
+  int index = -1;
+  if (perc != 0.0f && !fbxList.empty()) {
+    const float scaled = static_cast<float>(fbxList.size() - 1) * perc;
+    // Truncated toward zero; a progress outside 0..1 (a count driven below zero) stays on the
+    // list instead of reading past it.
+    index = std::clamp(static_cast<int>(scaled), 0, static_cast<int>(fbxList.size()) - 1);
+  }
+  for (size_t i = 0; i < fbxList.size(); ++i)
+    if (engine::GameObject* go = fbxList[i].Get(); go && static_cast<int>(i) != index)
+      if (go->activeSelf()) go->SetActive(false);
+  if (index < 0) return;
   engine::GameObject* shown = fbxList[static_cast<size_t>(index)].Get();
   if (shown == nullptr) {
     engine::log::Error("orders: {0}: BuildingCreate.fbxList entry {1} names no object",
                        gameObject().Name(), index);
     return;
   }
-  shown->SetActive(true);
+  if (!shown->activeSelf()) shown->SetActive(true);
   OnChangeFbx.Invoke(shown);
 }

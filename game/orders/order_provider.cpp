@@ -77,8 +77,9 @@ void OrderProvider::Fly(ResourceItem& item, Korvale::Stacking::StackTransform* s
     return;
   }
   collect->SetStackable(slot);
-  collect->AddToEndEvent(
-      engine::Delegate<ResourceItem*>::Bind(this, &OrderProvider::EndCollectionAction));
+  // A one-pointer capture fits the delegate's inline storage: no allocation per item.
+  collect->AddToEndEvent(engine::Delegate<ResourceItem*>::Owned(
+      this, [this](ResourceItem* arrived) { EndCollectionAction(arrived); }));
   item.ChangeState(item.resourceStat_Collect);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animation_clip.h"
 #include "engine/anim/animation_curve.h"
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
@@ -62,6 +63,9 @@ class SiteWorldTest : public items_test::ItemWorldTest {
     engine::GameObject* amount = world().CreateTemplate("Amount", &packTemplate->transform());
     pack->resourceAmount = amount->AddComponent<engine::Text>();
     pack->anim = packTemplate->AddComponent<engine::Animation>();
+    finishedClip.SetName("OrderPack_finished");
+    finishedClip.length = 10.0f;
+    pack->anim->clips.emplace_back(&finishedClip);
   }
   void TearDown() override {
     engine::Store::SetCurrent(nullptr);
@@ -112,9 +116,9 @@ class SiteWorldTest : public items_test::ItemWorldTest {
   }
 
   /// A site whose objects wake together and start in one frame (as after a scene load).
-  /// `stages` stage models.
+  /// `stages` stage models; with `wake` false the root stays inactive and nothing starts.
   Site MakeSite(const std::string& name, std::vector<OrderInfo*> list, SiteKind kind,
-                float delay = 0.2f, int stages = 5) {
+                float delay = 0.2f, int stages = 5, bool wake = true) {
     Site s;
     s.root = MakeInactive(name);
     engine::GameObject* model = Make("Building", s.root);
@@ -161,6 +165,7 @@ class SiteWorldTest : public items_test::ItemWorldTest {
     s.panel->areaTrigger = s.areaTrigger;
     s.panel->anim = panelObject->AddComponent<engine::Animation>();
     s.place->orderUIManager = s.panel;
+    if (!wake) return s;  // the caller wires more, then activates the root
     s.root->SetActive(true);
     Step(kDt);  // the first frame runs the Starts, as after a scene load
     return s;
@@ -181,6 +186,7 @@ class SiteWorldTest : public items_test::ItemWorldTest {
   std::unique_ptr<ResourceItemsList> catalogue;
   std::vector<std::unique_ptr<OrderInfo>> orders;
   engine::GameObject* packTemplate = nullptr;
+  engine::AnimationClip finishedClip;
   PlayerManager* player = nullptr;
   ResourceInventory* inventory = nullptr;
   StackPlace* pile = nullptr;
