@@ -30,6 +30,10 @@ class StationsSceneTest : public testkit::WorldTest {
   StationsSceneTest() {
     engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
     engine::Analytics::SetCurrent(engine::Analytics::InMemory());
+    // The sites whose completion shows the stations are done: the workshop (sawmill), the
+    // house (market ruin, and its cash producer) and the kiln site (kiln).
+    for (const char* site : {"workshop", "house", "kiln"})
+      engine::Store::SetInt(std::string(site) + "_isCompleted", 1);
     Prepare();
   }
   void Prepare() {
@@ -42,7 +46,6 @@ class StationsSceneTest : public testkit::WorldTest {
     world_ = std::make_unique<engine::World>();
     Prepare();
     Open();
-    Step(kDt);  // the first frame: what is shown is settled before it
   }
   ~StationsSceneTest() override {
     world_.reset();
@@ -56,6 +59,7 @@ class StationsSceneTest : public testkit::WorldTest {
     ASSERT_NE(player, nullptr);
     pile = player->stackPlace.Get();
     ASSERT_NE(pile, nullptr);
+    Step(kDt);  // the first frame: the unlock chain has shown what is open
   }
 
   /// The object at `path` ("Stations/Sawmill/Intake"), found by names from the scene's root.
@@ -198,18 +202,25 @@ TEST_F(StationsSceneTest, TheMissionsProgressSurvivesARestart) {
   EXPECT_TRUE(At("Stations/Market/Ruin")->activeSelf());
 }
 
-TEST_F(StationsSceneTest, TheCashBuildingFillsItsPileAndThePickupEmptiesIt) {
+TEST_F(StationsSceneTest, TheFinishedHousesProducerFillsItsPileAndThePickupEmptiesIt) {
   Open();
-  // It waits, switched off, for its building to be finished.
-  engine::GameObject* producer = At("Stations/CashProducer");
-  ASSERT_FALSE(producer->activeSelf());
-  producer->SetActive(true);
-  StackPlace* cashPile = At("Stations/CashProducer/CashPile")->GetComponent<StackPlace>();
+  ASSERT_TRUE(At("Stations/HouseCash")->activeSelf()) << "the finished house switched it on";
+  EXPECT_FALSE(At("Stations/ShopCash")->activeSelf());
+  StackPlace* cashPile = At("Stations/HouseCash/CashPile")->GetComponent<StackPlace>();
   Steps(static_cast<int>(9.5f * 60), kDt);
   EXPECT_EQ(cashPile->UsedCapacity(), 3);
-  ParkAt("Stations/CashProducer/Pickup");
+  ParkAt("Stations/HouseCash/Pickup");
   Steps(2 * 60, kDt);
   EXPECT_EQ(Held("cash"), 3);
+}
+
+TEST_F(StationsSceneTest, AtAFreshStartTheStationsWaitForTheSitesThatOpenThem) {
+  engine::Store::DeleteAll();
+  Open();
+  for (const char* station : {"Sawmill", "Market", "Kiln", "HouseCash"}) {
+    SCOPED_TRACE(station);
+    EXPECT_FALSE(At(std::string("Stations/") + station)->activeSelf());
+  }
 }
 
 }  // namespace
