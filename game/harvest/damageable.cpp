@@ -59,7 +59,13 @@ void Damageable::SetTriggerEnabled(bool enabled) const {
 
 void Damageable::RestartRevive() {
   reviveAt_ = world().time().time + static_cast<double>(reviveInterval);
-  if (!IsTaskRunning(reviveTask_)) reviveTask_ = StartTask(ReviveRoutine(), "revive");
+  // The handle is cleared when the countdown ends; only a deactivation stops it early, and
+  // OnEnable notices that. (Asking the scheduler here would cost a search per hit.)
+  if (!reviveTask_) reviveTask_ = StartTask(ReviveRoutine(), "revive");
+}
+
+void Damageable::OnEnable() {
+  if (reviveTask_ && !IsTaskRunning(reviveTask_)) reviveTask_ = {};
 }
 
 // Equivalent to stopping and restarting a countdown on every hit: each wake-up first checks

@@ -59,6 +59,7 @@ class Damageable : public engine::Component {
   void TestDamage();
 
   void Awake() override;
+  void OnEnable() override;
 
  protected:
   void SetTriggerEnabled(bool enabled) const;

@@ -37,12 +37,16 @@ void DamageableGraphic::Awake() {
 
 void DamageableGraphic::OnHPChanged(DamagePack pack) {
   if (fbxList.empty()) return;
-  if (engine::GameObject* go = currentFbx.Get()) go->SetActive(false);
   const int32_t last = static_cast<int32_t>(fbxList.size()) - 1;
   const int32_t index =
       std::clamp(engine::math::CeilToInt(pack.hpPercentage * static_cast<float>(last)), 0, last);
-  currentFbx = fbxList[static_cast<size_t>(index)];
-  if (engine::GameObject* go = currentFbx.Get()) go->SetActive(true);
+  const engine::Ref<engine::GameObject>& next = fbxList[static_cast<size_t>(index)];
+  // Hiding and showing the same model every hit would only cost activation work.
+  if (!(next == currentFbx) || (currentFbx && !currentFbx->activeSelf())) {
+    if (engine::GameObject* go = currentFbx.Get()) go->SetActive(false);
+    currentFbx = next;
+    if (engine::GameObject* go = currentFbx.Get()) go->SetActive(true);
+  }
   if (DamageablePartShaker* shaker = damageablePartShaker.Get()) shaker->Shake();
   if (engine::ParticleSystem* particle = damageParticle.Get()) particle->Play();
 }

@@ -23,38 +23,59 @@ void DamageablePartShaker::Start() {
 }
 
 void DamageablePartShaker::Shake() {
-  if (!gameObject().activeInHierarchy() || IsTaskRunning(shakeTask_)) return;
-  shakeTask_ = StartTask(ShakeRoutine(), "shake");
+  if (!gameObject().activeInHierarchy() || shaking_) return;
+  shaking_ = true;
+  needJolt_ = true;
+  remaining_ = engine::Random::Range(durationVec.x, durationVec.y);
+  StepShake();
 }
 
-engine::Task DamageablePartShaker::ShakeRoutine() {
+void DamageablePartShaker::Update() {
+  if (shaking_) StepShake();
+}
+
+void DamageablePartShaker::OnDisable() {
+  shaking_ = false;
+}
+
+// One frame of a shake. A jolt moves the object once, then eases its tilt in over W frames
+// (1/W of the angle first, all of it last) and holds one more frame; the shake ends at the
+// first jolt boundary after its duration is used up, snapping back to rest.
+void DamageablePartShaker::StepShake() {
+  engine::Transform& t = transform();
+  if (needJolt_) {
+    if (remaining_ <= 0) {
+      t.SetPosition(startPos);
+      t.SetEulerAngles(startRotation);
+      shaking_ = false;
+      return;
+    }
+    StartJolt();
+  }
+  remaining_ -= engine::Time::deltaTime();
+  if (joltLeft_ <= 0) {
+    needJolt_ = true;
+    return;
+  }
+  --joltLeft_;
+  const float b = std::clamp(1.0f - static_cast<float>(joltLeft_) / static_cast<float>(joltFrames_),
+                             0.0f, 1.0f);
+  t.SetEulerAngles(startRotation + angle_ * b);
+}
+
+void DamageablePartShaker::StartJolt() {
   using engine::Random::Range;
   engine::Transform& t = transform();
-  float remaining = Range(durationVec.x, durationVec.y);
-  while (remaining > 0) {
-    const engine::Vector3 raw{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
-    const engine::Vector3 dir = engine::math::Normalize(raw);
-    const float power = Range(shakePower.x, shakePower.y);
-    engine::Vector3 angle{0, 0, 0};
-    if (isShakePos) t.SetPosition(startPos + dir * power);
-    if (isShakeAngle) {
-      angle = {Range(-rotationPower, rotationPower), Range(-rotationPower, rotationPower),
-               Range(-rotationPower, rotationPower)};
-      t.SetEulerAngles(startRotation + angle);
-    }
-    const int32_t W = Range(3, 6);
-    int32_t w = W;
-    for (;;) {
-      remaining -= engine::Time::deltaTime();
-      if (w <= 0) break;
-      --w;
-      const float b = std::clamp(1.0f - static_cast<float>(w) / static_cast<float>(W), 0.0f, 1.0f);
-      t.SetEulerAngles(startRotation + angle * b);
-      co_await engine::WaitForEndOfFrame();
-    }
-    co_await engine::NextFrame();
+  needJolt_ = false;
+  const engine::Vector3 raw{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
+  const engine::Vector3 dir = engine::math::Normalize(raw);
+  const float power = Range(shakePower.x, shakePower.y);
+  angle_ = {0, 0, 0};
+  if (isShakePos) t.SetPosition(startPos + dir * power);
+  if (isShakeAngle) {
+    angle_ = {Range(-rotationPower, rotationPower), Range(-rotationPower, rotationPower),
+              Range(-rotationPower, rotationPower)};
+    t.SetEulerAngles(startRotation + angle_);
   }
-  t.SetPosition(startPos);
-  t.SetEulerAngles(startRotation);
-  shakeTask_ = {};
+  joltFrames_ = joltLeft_ = Range(3, 6);
 }

@@ -7,10 +7,13 @@
 // The rest pose is the world pose before the first frame. Shake() while a shake runs, or while
 // the object is inactive, does nothing; deactivating the object stops a running shake (it then
 // stays where the last jolt left it) and the next Shake() after reactivation starts afresh.
+//
+// The shake steps in Update (a shake starts often under a tool, and a task per shake would
+// allocate every time); the first step runs inside Shake().
+#include <cstdint>
 #include "engine/core/component.h"
 #include "engine/core/type_info.h"
 #include "engine/math/math.h"
-#include "engine/tasks/task.h"
 
 class DamageablePartShaker : public engine::Component {
   BH_OBJECT(DamageablePartShaker, engine::Component)
@@ -31,11 +34,20 @@ class DamageablePartShaker : public engine::Component {
 
   /// Starts a shake unless one is running or the object is inactive.
   void Shake();
-  bool IsShaking() const { return IsTaskRunning(shakeTask_); }
+  bool IsShaking() const { return shaking_; }
 
   void Start() override;
+  void Update() override;
+  void OnDisable() override;
 
  private:
-  engine::Task ShakeRoutine();
-  engine::TaskHandle shakeTask_;
+  void StepShake();
+  void StartJolt();
+
+  bool shaking_ = false;
+  bool needJolt_ = false;  // the next step starts a jolt (or ends the shake)
+  float remaining_ = 0;    // seconds of the drawn duration left
+  engine::Vector3 angle_{0, 0, 0};
+  int32_t joltFrames_ = 0;  // W: frames of this jolt's tilt-in
+  int32_t joltLeft_ = 0;    // w
 };

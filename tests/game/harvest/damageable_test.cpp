@@ -133,6 +133,18 @@ TEST_F(DamageableTest, AHitDuringTheLeadTimeStartsTheCountdownOver) {
   EXPECT_FLOAT_EQ(d->CurrentHP(), 100);
 }
 
+TEST_F(DamageableTest, ACountdownCutOffByDeactivationStartsAgainOnTheNextHit) {
+  Damageable* d = MakeTree(4, 3, 1);
+  d->TakeDamage(50);
+  d->gameObject().SetActive(false);  // stops its tasks
+  Steps(200);
+  d->gameObject().SetActive(true);
+  EXPECT_FLOAT_EQ(d->CurrentHP(), 50);
+  d->TakeDamage(10);
+  Steps(155);
+  EXPECT_FLOAT_EQ(d->CurrentHP(), 100);
+}
+
 TEST_F(DamageableTest, GraphicShowsTheStageForTheHealthLeft) {
   struct Case {
     int models;
