@@ -1,5 +1,6 @@
 #include "engine/render/shader.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/log/log.h"
@@ -26,9 +27,23 @@ std::string InfoLog(GLuint id, bool program) {
   return text;
 }
 
+// The version line and, for ES, the default precisions, put before every shader's body.
+const char* Prelude(GLenum stage) {
+  if (!gl::IsEs()) return "#version 330 core\n";
+  if (stage == GL_VERTEX_SHADER) return "#version 300 es\nprecision highp float;\n";
+  return "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+         "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
+}
+
 GLuint Compile(std::string_view name, GLenum stage, const char* source) {
+  // A body that brings its own version line loses it: the prelude names the version.
+  if (std::strncmp(source, "#version", 8) == 0) {
+    const char* next = std::strchr(source, '\n');
+    source = next ? next + 1 : "";
+  }
   const GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[2] = {Prelude(stage), source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -65,8 +80,7 @@ gl::Program Build(std::string_view name, const char* vertexSource, const char* f
   return program;
 }
 
-const char* const kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* const kMeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -97,8 +111,7 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
+const char* const kMeshFragment = R"(in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vWorld;
@@ -150,26 +163,22 @@ void main() {
 }
 )";
 
-const char* const kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* const kDepthVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 4) in mat4 iModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * iModel * vec4(aPosition, 1.0); }
 )";
 
-const char* const kDepthFragment = R"(#version 330 core
-void main() {}
+const char* const kDepthFragment = R"(void main() {}
 )";
 
-const char* const kSkyVertex = R"(#version 330 core
-void main() {
+const char* const kSkyVertex = R"(void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
-const char* const kSkyFragment = R"(#version 330 core
-uniform vec3 uSkyTop;
+const char* const kSkyFragment = R"(uniform vec3 uSkyTop;
 uniform vec3 uSkyBottom;
 uniform float uHeight;
 out vec4 fragColor;
@@ -179,8 +188,7 @@ void main() {
 }
 )";
 
-const char* const kSpriteVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* const kSpriteVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aColor2;
@@ -202,8 +210,7 @@ void main() {
 }
 )";
 
-const char* const kSpriteFragment = R"(#version 330 core
-in vec2 vUv;
+const char* const kSpriteFragment = R"(in vec2 vUv;
 in vec4 vColor;
 in vec4 vColor2;
 in vec4 vParams;
