@@ -23,6 +23,7 @@
 #include "engine/storage/key_value_store.h"
 #include "game/harvest/damageable.h"
 #include "game/harvest/damager_agent.h"
+#include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/vehicle/player_manager.h"
 
@@ -75,7 +76,7 @@ std::unique_ptr<Scene> Build(int trees) {
   Random::InitState(7);
   auto s = std::make_unique<Scene>();
   World& w = *s->world;
-  ResourceItem::ApplyLayerCollisions();
+  if (!GameLayers::Load(w)) return nullptr;
 
   GameObject* ground = w.CreateGameObject("Ground");
   ground->SetActive(false);

@@ -2,7 +2,6 @@
 
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
-#include "engine/physics/physics.h"
 #include "game/harvest/damageable_extensions.h"
 #include "game/vehicle/player_manager.h"
 
@@ -15,13 +14,7 @@ BH_REFLECT(DamagerAgent) {
       .Build();
 }
 
-void DamagerAgent::ApplyLayerCollisions() {
-  for (int layer = 0; layer < engine::kLayerCount; ++layer)
-    engine::Physics::IgnoreLayerCollision(kToolLayer, layer, layer != kDamageableLayer);
-}
-
 void DamagerAgent::Awake() {
-  ApplyLayerCollisions();
   damageablesInRange.reserve(64);
   if (DamagerAgentAnimator* animator = damagerAgentAnimator.Get())
     animator->OnDamageEvent.Add(this, &DamagerAgent::OnDamage);

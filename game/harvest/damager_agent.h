@@ -15,8 +15,8 @@
 // "OnDamageableExit  name: <object>" for each one leaving. A damageable naming a tool that is
 // not registered, or no tool at all, is reported with one error line and never worked.
 //
-// Physics layers: the detector and the reach volumes sit on kToolLayer, which meets only the
-// damageables' hit volumes on kDamageableLayer (set up by ApplyLayerCollisions at wake).
+// Physics layers (GameLayers): the detector sits on kDetector and the reach volumes on
+// kToolReach; both meet only the damageables' hit volumes on kDamageable.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -33,9 +33,6 @@
 
 class DamagerAgent : public engine::Component {
   BH_OBJECT(DamagerAgent, engine::Component)
-
-  static constexpr int kDamageableLayer = 11;
-  static constexpr int kToolLayer = 12;
 
   // Designer inputs and notifications, in declaration order.
   engine::Ref<DamagerAgentAnimator> damagerAgentAnimator;
@@ -64,9 +61,6 @@ class DamagerAgent : public engine::Component {
   void AddDamagerTool(DamagerTool& damagerTool);
   /// One damage step: every damageable in reach takes the current tool's hit with `factor`.
   void OnDamage(float factor);
-
-  /// Tool volumes meet only damageable hit volumes.
-  static void ApplyLayerCollisions();
 
   void Awake() override;
 

@@ -14,6 +14,7 @@
 #include "game/harvest/damageable.h"
 #include "game/harvest/damageable_part.h"
 #include "game/harvest/damager_agent.h"
+#include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
@@ -27,7 +28,7 @@ class HarvestSceneTest : public testkit::WorldTest {
   HarvestSceneTest() {
     engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
     engine::Analytics::SetCurrent(engine::Analytics::InMemory());
-    ResourceItem::ApplyLayerCollisions();
+    EXPECT_TRUE(GameLayers::Load(world()));
     input.SetScreenSize(1280, 720);
     engine::UISystem::Install(world());
   }

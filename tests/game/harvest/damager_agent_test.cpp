@@ -41,7 +41,7 @@ class DamagerAgentTest : public HarvestWorldTest {
     engine::GameObject* detector = Make("Detector", vehicle);
     auto* sphere = detector->AddComponent<engine::SphereCollider>();
     sphere->isTrigger = true;
-    sphere->layer = DamagerAgent::kToolLayer;
+    sphere->layer = GameLayers::kDetector;
     sphere->radius = 8;
     agent->damageableDetectorTrigger = detector->AddComponent<TriggerHelper>();
     for (const ToolSpec& spec : specs) {
@@ -53,7 +53,7 @@ class DamagerAgentTest : public HarvestWorldTest {
       engine::GameObject* reach = Make("Reach", go);
       auto* box = reach->AddComponent<engine::BoxCollider>();
       box->isTrigger = true;
-      box->layer = DamagerAgent::kToolLayer;
+      box->layer = GameLayers::kToolReach;
       box->size = {4, 2, 4};
       box->center = {0, 1, 3};
       tool->effectAreaTrigger = reach->AddComponent<TriggerHelper>();

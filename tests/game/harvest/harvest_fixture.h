@@ -10,6 +10,7 @@
 #include "game/harvest/damageable_part_shaker.h"
 #include "game/harvest/damageable_resource.h"
 #include "game/harvest/damager_tool.h"
+#include "game/items/game_layers.h"
 #include "tests/game/items/item_fixture.h"
 
 namespace harvest_test {
@@ -32,7 +33,7 @@ class HarvestWorldTest : public items_test::ItemWorldTest {
     go->transform().SetPosition(position);
     auto* box = go->AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
-    box->layer = 11;
+    box->layer = GameLayers::kDamageable;
     box->size = {1, 2, 1};
     box->center = {0, 1, 0};
     T* d = go->AddComponent<T>();
