@@ -62,7 +62,7 @@ void DamagerAgent::OnDetectorEnter(engine::Collider* other) {
   if (current && current->ToolName == toolName) return;
   auto it = damagerToolsDic.find(toolName);
   if (it == damagerToolsDic.end() || !it->second) {
-    if (toolName.empty()) return;  // reported by the damageable at wake
+    if (toolName.empty() || WasReported(*d)) return;  // each damageable is reported once
     engine::log::Error(
         "harvest: DamagerAgent '{0}': damageable '{1}' needs the tool '{2}', which "
         "no tool of this agent has",
@@ -73,6 +73,13 @@ void DamagerAgent::OnDetectorEnter(engine::Collider* other) {
     if (DamagerTool* t = tool.Get()) t->Hide(true);
   currentDamagerTool_ = it->second;
   it->second->Show();
+}
+
+bool DamagerAgent::WasReported(const Damageable& damageable) {
+  for (const engine::ObjectId& id : reported_)
+    if (id == damageable.Id()) return true;
+  reported_.push_back(damageable.Id());
+  return false;
 }
 
 bool DamagerAgent::IsInRange(const Damageable& damageable) const {

@@ -13,7 +13,8 @@
 //
 // Log lines: "OnInRangeDamageablesChanged 111  count: {0}" after each change, and
 // "OnDamageableExit  name: <object>" for each one leaving. A damageable naming a tool that is
-// not registered, or no tool at all, is reported with one error line and never worked.
+// not registered is reported with one error line (once per damageable) and never worked; one
+// naming no tool at all was reported by itself at wake.
 //
 // Physics layers (GameLayers): the detector sits on kDetector and the reach volumes on
 // kToolReach; both meet only the damageables' hit volumes on kDamageable.
@@ -72,6 +73,9 @@ class DamagerAgent : public engine::Component {
   void RemoveInRange(Damageable& damageable);
   void OnInRangeDamageablesChanged();
   bool IsInRange(const Damageable& damageable) const;
+  /// False the first time it is asked about `damageable`, true afterwards.
+  bool WasReported(const Damageable& damageable);
 
   engine::Ref<DamagerTool> currentDamagerTool_;
+  std::vector<engine::ObjectId> reported_;  // damageables whose tool is missing, logged once
 };

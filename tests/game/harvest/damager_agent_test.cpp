@@ -249,8 +249,12 @@ TEST_F(DamagerAgentTest, HideWaitsAFrameOrTwoSecondsAndShowCancelsIt) {
 TEST_F(DamagerAgentTest, AToolNameNoToolHasIsOneErrorNamingTheObject) {
   MakeVehicle({0, 0, -20}, {{"cutter", 1}});
   MakeTarget("Statue", "chisel", 100, {0, 0, 0});
-  MoveVehicle({0, 0, -7});
-  Frames(5);
+  for (int pass = 0; pass < 2; ++pass) {  // in, out and in again: still one line
+    MoveVehicle({0, 0, -7});
+    Frames(5);
+    MoveVehicle({0, 0, -30});
+    Frames(5);
+  }
   EXPECT_EQ(log().Count("harvest: DamagerAgent 'Vehicle': damageable 'Statue' needs the tool "
                         "'chisel', which no tool of this agent has"),
             1);
