@@ -48,7 +48,7 @@ class HarvestWorldTest : public items_test::ItemWorldTest {
   /// Number of live (non-template) items.
   int ItemCount() { return static_cast<int>(world().FindObjectsOfType<ResourceItem>().size()); }
 
-  DamagerTool* toolTemplate_ = nullptr;
+  engine::Ref<DamagerTool> toolTemplate_;  // a Ref: tests may replace the World
 };
 
 }  // namespace harvest_test
