@@ -3,7 +3,8 @@
 // BM_HarvestFrame/N times one whole World step (physics included); the harvesting share is the
 // difference to N = 0, which has the same items and vehicle and nothing to cut (it also holds the
 // physics cost of N more trigger volumes). BM_HarvestDamageStep/N times the agent's damage step
-// alone (every hit, health notification, model swap, shake start and item check). Trees get a
+// alone (every hit, health notification, model swap, shake start and item check).
+// BM_BreakerFrame/N stands N ruined walls (part breakers) in the hand's reach. Damageables get a
 // health that lasts the run, so every frame damages all N. `allocs_per_frame` counts heap
 // allocations per frame after warm-up.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "engine/assets/asset_store.h"
 #include "engine/core/transform.h"
@@ -22,6 +24,7 @@
 #include "engine/physics/collider.h"
 #include "engine/storage/key_value_store.h"
 #include "game/harvest/damageable.h"
+#include "game/harvest/damageable_part.h"
 #include "game/harvest/damager_agent.h"
 #include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
@@ -70,7 +73,8 @@ struct Scene {
   DamagerAgent* agent = nullptr;
 };
 
-std::unique_ptr<Scene> Build(int trees) {
+/// `trees` damageables of the kind `kind` ("tree" or "ruinedWall") in the reach of its tool.
+std::unique_ptr<Scene> Build(int trees, const char* kind = "tree") {
   log::SetConsoleEnabled(false);
   Store::SetCurrent(KeyValueStore::OpenInMemory());
   Random::InitState(7);
@@ -85,7 +89,7 @@ std::unique_ptr<Scene> Build(int trees) {
   ground->SetActive(true);
 
   const GameObject* vehicleTemplate = Assets::LoadTemplate("templates/vehicle");
-  const GameObject* treeTemplate = Assets::LoadTemplate("templates/harvest/tree");
+  const GameObject* treeTemplate = Assets::LoadTemplate(std::string("templates/harvest/") + kind);
   const GameObject* logTemplate = Assets::LoadTemplate("templates/items/log");
   if (!vehicleTemplate || !treeTemplate || !logTemplate) return nullptr;
   GameObject* vehicle = w.Instantiate(*vehicleTemplate);
@@ -99,6 +103,7 @@ std::unique_ptr<Scene> Build(int trees) {
     GameObject* tree = w.Instantiate(*treeTemplate, &forest->transform());
     tree->transform().SetPosition({Random::Range(-0.8f, 0.8f), 0, Random::Range(2.6f, 3.4f)});
     tree->GetComponent<Damageable>()->MaxHP = 1e9f;
+    if (auto* part = tree->GetComponent<DamageablePart>()) part->hp_max = 1e9f;
   }
   forest->SetActive(true);
 
@@ -155,5 +160,20 @@ BENCHMARK(BM_HarvestDamageStep)
     ->Iterations(400)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Ruined walls instead of trees: part breakers write a log line on every hit.
+void BM_BreakerFrame(benchmark::State& state) {
+  const int walls = static_cast<int>(state.range(0));
+  std::unique_ptr<Scene> s = Build(walls, "ruinedWall");
+  if (!s || !s->agent) return state.SkipWithError("the templates did not load");
+  if (static_cast<int>(s->agent->damageablesInRange.size()) != walls)
+    return state.SkipWithError("not every wall is in reach");
+  const int64_t before = g_allocations.load();
+  for (auto _ : state)
+    s->world->Step(kFrame);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BreakerFrame)->Arg(10)->Arg(40)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "game/harvest/damageable_part.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -47,10 +49,13 @@ void DamageablePart::TakeDamage(float dmg) {
   if (engine::ParticleSystem* particle = damageParticle.Get()) particle->Play();
   for (const auto& piece : partObjects)
     if (DamageablePartShaker* shaker = piece.Get()) shaker->Shake();
+  // Written on every hit, so every frame under a tool: formatted on the stack.
   const engine::Collider* collider = partCollider.Get();
-  engine::log::Info(fmt::format("TakeDamage  name: {0}  hp perc {1} isColliderActive {2}",
-                                gameObject().Name(), fraction,
-                                collider && collider->enabled() ? "True" : "False"));
+  std::array<char, 256> line;
+  const auto end = fmt::format_to_n(
+      line.data(), line.size(), "TakeDamage  name: {0}  hp perc {1} isColliderActive {2}",
+      gameObject().Name(), fraction, collider && collider->enabled() ? "True" : "False");
+  engine::log::Info(std::string_view(line.data(), std::min(end.size, line.size())));
   currentDamagePack_ = DamagePack(this, dmg, fraction);
   HPChangedEvent.Invoke(currentDamagePack_);
 }
