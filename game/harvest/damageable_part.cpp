@@ -27,7 +27,9 @@ BH_REFLECT(DamageablePart) {
       .Build();
 }
 
-void DamageablePart::Start() {
+void DamageablePart::Awake() {
+  Damageable::Awake();
+  // Health and counts are ready at wake, so a hit in the first frame finds them.
   hp_current = hp_max;
   partCount_remain_ = partCount_total_ = static_cast<int32_t>(partObjects.size());
   partCount_fixNumRemain = partCount_fixNumTotal;

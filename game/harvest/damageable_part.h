@@ -61,7 +61,7 @@ class DamageablePart : public Damageable {
   /// and its collider, and makes that copy the only piece.
   void CreateCopyChild();
 
-  void Start() override;
+  void Awake() override;
 
  private:
   void BreakPieces();

@@ -18,12 +18,15 @@ BH_REFLECT(DamageablePartShaker) {
 }
 
 void DamageablePartShaker::Start() {
+  if (hasRestPose_) return;
   startPos = transform().position();
   startRotation = transform().eulerAngles();
+  hasRestPose_ = true;
 }
 
 void DamageablePartShaker::Shake() {
   if (!gameObject().activeInHierarchy() || shaking_) return;
+  Start();  // a shake before the first frame still returns to where the object stood
   shaking_ = true;
   needJolt_ = true;
   remaining_ = engine::Random::Range(durationVec.x, durationVec.y);

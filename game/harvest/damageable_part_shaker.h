@@ -44,6 +44,7 @@ class DamageablePartShaker : public engine::Component {
   void StepShake();
   void StartJolt();
 
+  bool hasRestPose_ = false;
   bool shaking_ = false;
   bool needJolt_ = false;  // the next step starts a jolt (or ends the shake)
   float remaining_ = 0;    // seconds of the drawn duration left

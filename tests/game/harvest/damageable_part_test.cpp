@@ -76,6 +76,20 @@ TEST_F(DamageablePartTest, PiecesBreakDownToWhatHealthAllows) {
   }
 }
 
+TEST_F(DamageablePartTest, AHitBeforeTheFirstFrameCountsFromFullHealth) {
+  ResourceItem* brick = MakeTemplate("brick");
+  DamageablePart* part = MakeDamageable<DamageablePart>("Wall", {0, 0, 0}, [&](DamageablePart& p) {
+    p.hp_max = 100;
+    p.resourceItem = brick;
+    for (int i = 0; i < 10; ++i)
+      p.partObjects.push_back(
+          Make("Block" + std::to_string(i), &p.gameObject())->AddComponent<DamageablePartShaker>());
+  });
+  part->TakeDamage(60);
+  EXPECT_FLOAT_EQ(part->hp_current, 40);
+  EXPECT_EQ(part->partCount_remain(), 4);
+}
+
 TEST_F(DamageablePartTest, TheLastPieceSwitchesTheColliderAndRendererOff) {
   DamageablePart* part = MakeBreaker(10);
   part->TakeDamage(100);

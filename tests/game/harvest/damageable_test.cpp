@@ -215,6 +215,17 @@ TEST_F(DamageableTest, ShakeJoltsAroundTheRestPoseAndSnapsBack) {
   EXPECT_TRUE(shaker->IsShaking());
 }
 
+TEST_F(DamageableTest, AShakeBeforeTheFirstFrameReturnsToWhereTheObjectStood) {
+  engine::GameObject* go = Make("Piece");
+  go->transform().SetPosition({4, 0, 4});
+  auto* shaker = go->AddComponent<DamageablePartShaker>();
+  shaker->Shake();
+  for (int i = 0; i < 40 && shaker->IsShaking(); ++i)
+    Step();
+  EXPECT_FALSE(shaker->IsShaking());
+  EXPECT_TRUE(items_test::Near(go->transform().position(), {4, 0, 4}));
+}
+
 TEST_F(DamageableTest, LookupRemembersCollidersWithoutADamageable) {
   engine::GameObject* go = Make("Prop");
   auto* box = go->AddComponent<engine::BoxCollider>();
