@@ -24,12 +24,12 @@ class DamagerAgentTest : public HarvestWorldTest {
 
   /// The vehicle at `position` with the agent, the effect, a detector of radius 8 and one tool
   /// per entry of `tools` (name, power, unlocked by default), each reaching a 4 × 4 box ahead.
-  struct ToolSpec {
+  struct ToolDef {
     std::string name;
     int power;
     bool unlocked = true;
   };
-  DamagerAgent* MakeVehicle(const engine::Vector3& position, const std::vector<ToolSpec>& specs) {
+  DamagerAgent* MakeVehicle(const engine::Vector3& position, const std::vector<ToolDef>& defs) {
     vehicle = MakeInactive("Vehicle");
     vehicle->transform().SetPosition(position);
     auto* body = vehicle->AddComponent<engine::Rigidbody>();
@@ -44,12 +44,12 @@ class DamagerAgentTest : public HarvestWorldTest {
     sphere->layer = GameLayers::kDetector;
     sphere->radius = 8;
     agent->damageableDetectorTrigger = detector->AddComponent<TriggerHelper>();
-    for (const ToolSpec& spec : specs) {
-      engine::GameObject* go = Make(spec.name, vehicle);
+    for (const ToolDef& def : defs) {
+      engine::GameObject* go = Make(def.name, vehicle);
       auto* tool = go->AddComponent<DamagerTool>();
-      tool->ToolName = spec.name;
-      tool->DamagePower = spec.power;
-      tool->defaultUnlocked = spec.unlocked;
+      tool->ToolName = def.name;
+      tool->DamagePower = def.power;
+      tool->defaultUnlocked = def.unlocked;
       engine::GameObject* reach = Make("Reach", go);
       auto* box = reach->AddComponent<engine::BoxCollider>();
       box->isTrigger = true;
@@ -57,7 +57,7 @@ class DamagerAgentTest : public HarvestWorldTest {
       box->size = {4, 2, 4};
       box->center = {0, 1, 3};
       tool->effectAreaTrigger = reach->AddComponent<TriggerHelper>();
-      tools[spec.name] = tool;
+      tools[def.name] = tool;
     }
     agent->OnInRangeDamageableChangeEvent.Add([this](int32_t n) { counts.push_back(n); });
     vehicle->SetActive(true);
