@@ -16,7 +16,7 @@ std::string UsageText() {
   return "usage: brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N]\n"
          "                 [--save FILE] [--screenshot FILE] [--scene NAME] [--size WxH]\n"
          "                 [--stats] [--stats-json FILE] [--gles | --gl]\n"
-         "                 [--render-scale S]\n"
+         "                 [--render-scale S] [--dev]\n"
          "       brickhaul validate [--assets DIR]\n"
          "       brickhaul drive [--input FILE] [--frames N]\n";
 }
@@ -61,6 +61,8 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
         return std::nullopt;
       }
       o.seed = static_cast<uint64_t>(n);
+    } else if (a == "--dev") {
+      o.dev = true;
     } else if (a == "--render-scale") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;

@@ -27,6 +27,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
+#include "game/devtools/developer_mode.h"
 #include "game/devtools/drive_fixture.h"
 #include "game/items/game_layers.h"
 
@@ -55,6 +56,7 @@ void SetUpServices(const AppOptions& o) {
                                                    : save.parent_path() / "analytics.jsonl"));
   engine::Random::InitState(o.seed ? *o.seed : std::random_device{}());
   engine::font_cache::SetDirectory(CacheFolder());
+  DeveloperMode::SetEnabled(o.dev);
 }
 
 bool LoadScript(const AppOptions& o, engine::InputScript& script) {

@@ -346,6 +346,24 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view fall
   return std::string(text, static_cast<size_t>(bytes));
 }
 
+std::vector<std::pair<std::string, std::string>> KeyValueStore::Entries() {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!db_) return out;
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), "SELECT key, CAST(value AS TEXT) FROM kv ORDER BY key", -1,
+                         &raw, nullptr) != SQLITE_OK) {
+    LogError("Entries", nullptr, sqlite3_errcode(db_.get()));
+    return out;
+  }
+  storage_detail::Statement stmt(raw);
+  while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
+    out.emplace_back(key ? key : "", value ? value : "");
+  }
+  return out;
+}
+
 bool KeyValueStore::HasKey(std::string_view key) {
   if (!get_) return false;
   StmtUse use{get_.get()};

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -73,6 +75,8 @@ class KeyValueStore {
   bool DeleteKey(std::string_view key);
   /// Removes every key. False on a store error.
   bool DeleteAll();
+  /// Every stored key with its value as text, in key order (developer tools; not per frame).
+  std::vector<std::pair<std::string, std::string>> Entries();
   /// Moves every committed write from the journal into the save file itself, so the file alone
   /// holds the whole progress (the app going to the background, where it may be killed). True
   /// for an in-memory store; false after a log line on a store error.
