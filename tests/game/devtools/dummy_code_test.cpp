@@ -121,15 +121,27 @@ TEST_F(ResetTest, TheResetLeavesAFreshInstall) {
   ASSERT_NE(vehicle, nullptr);
   const engine::ObjectId oldVehicle = vehicle->Id();
 
+  // What a first start writes by itself (the sites' fresh orders), to compare against.
+  const auto freshStart = [] {
+    engine::World fresh;
+    engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
+    engine::InputSystem::Install(fresh);
+    EXPECT_TRUE(engine::SceneManager::Of(fresh).LoadNow("playable").ok);
+    fresh.Run(30, 1.0f / 60);
+    return engine::Store::Current().Entries();
+  };
+
   input.FeedKey(engine::Key::R);
   Steps(30, 1.0f / 60);
-  EXPECT_TRUE(engine::Store::Current().Entries().empty())
-      << engine::Store::Current().Entries().front().first;
+  const auto afterReset = engine::Store::Current().Entries();
+  EXPECT_FALSE(engine::Store::Current().HasKey("LN"));
+  EXPECT_FALSE(engine::Store::Current().HasKey("site_orderString"));
   EXPECT_EQ(engine::Time::timeScale(), 1);
   engine::GameObject* fresh = world().Find("Vehicle");
   ASSERT_NE(fresh, nullptr);
   EXPECT_FALSE(fresh->Id() == oldVehicle) << "the scene was opened again";
   EXPECT_EQ(fresh->GetComponent<ResourceInventory>()->GetItemAmount("brick"), 0);
+  EXPECT_EQ(afterReset, freshStart()) << "only what a first start writes by itself";
 }
 
 }  // namespace
