@@ -31,6 +31,8 @@
 
 namespace {
 
+// The folder name of the save, analytics and cache files, and the log's name.
+constexpr const char* kAppFolder = "brickhaul";
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr int kHeadlessFrames = 600;
 
@@ -38,19 +40,20 @@ constexpr int kHeadlessFrames = 600;
 // ~/.cache/brickhaul; none without either variable.
 std::filesystem::path CacheFolder() {
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "brickhaul";
+    return std::filesystem::path(xdg) / kAppFolder;
   if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".cache" / "brickhaul";
+    return std::filesystem::path(home) / ".cache" / kAppFolder;
   return {};
 }
 
 // The save file, the analytics file beside it, the random seed and the cache folder.
 void SetUpServices(const AppOptions& o) {
-  std::filesystem::path save =
-      o.savePath.empty() ? engine::KeyValueStore::DefaultPath() : std::filesystem::path(o.savePath);
+  engine::log::SetName(kAppFolder);
+  std::filesystem::path save = o.savePath.empty() ? engine::KeyValueStore::DefaultPath(kAppFolder)
+                                                  : std::filesystem::path(o.savePath);
   engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(save));
   engine::Analytics::SetCurrent(
-      engine::Analytics::ToFile(o.savePath.empty() ? engine::Analytics::DefaultPath()
+      engine::Analytics::ToFile(o.savePath.empty() ? engine::Analytics::DefaultPath(kAppFolder)
                                                    : save.parent_path() / "analytics.jsonl"));
   engine::Random::InitState(o.seed ? *o.seed : std::random_device{}());
   engine::font_cache::SetDirectory(CacheFolder());

@@ -278,7 +278,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const fs::path& path, Acc
   return store;
 }
 
-fs::path KeyValueStore::DefaultPath() {
+fs::path KeyValueStore::DefaultPath(std::string_view appFolder) {
   fs::path base;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && fs::path(xdg).is_absolute()) {
@@ -291,7 +291,7 @@ fs::path KeyValueStore::DefaultPath() {
     }
     base = home != nullptr ? fs::path(home) / ".local" / "share" : fs::current_path();
   }
-  fs::path dir = base / "brickhaul";
+  fs::path dir = base / fs::path(appFolder);
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) log::Error("store: cannot create the save folder '{}' ({})", dir.string(), ec.message());

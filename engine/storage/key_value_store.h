@@ -48,10 +48,11 @@ class KeyValueStore {
   /// A fresh, empty store that lives only as long as the object (tests, fallback).
   static std::unique_ptr<KeyValueStore> OpenInMemory();
 
-  /// The save file of the game: $XDG_DATA_HOME/brickhaul/save.db when XDG_DATA_HOME is set
-  /// to an absolute path, else ~/.local/share/brickhaul/save.db. Creates the folder (a failure
-  /// is logged; opening the file will then fall back to memory).
-  static std::filesystem::path DefaultPath();
+  /// The save file of the application `appFolder` (a plain folder name given by the app):
+  /// $XDG_DATA_HOME/<appFolder>/save.db when XDG_DATA_HOME is set to an absolute path, else
+  /// ~/.local/share/<appFolder>/save.db. Creates the folder (a failure is logged; opening the
+  /// file will then fall back to memory).
+  static std::filesystem::path DefaultPath(std::string_view appFolder);
 
   ~KeyValueStore();
   KeyValueStore(const KeyValueStore&) = delete;
