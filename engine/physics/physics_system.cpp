@@ -13,6 +13,7 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collider_shapes.h"
+#include "engine/physics/physics_layers.h"
 #include "engine/physics/physics_state.h"
 #include "engine/physics/rigidbody.h"
 
@@ -158,6 +159,35 @@ void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
     matrix_[b] |= 1u << a;
   }
   matrixChanged_ = matrixChanged_ || matrix_[a] != before;
+}
+
+bool PhysicsSystem::SetLayers(const PhysicsLayers& layers) {
+  if (const std::string error = layers.layers.Check(); !error.empty()) {
+    log::Error("physics: {0}: layers: {1}", layers.Name(), error);
+    return false;
+  }
+  uint32_t matrix[kLayerCount];
+  layers.BuildMatrix(matrix);
+  for (int i = 0; i < kLayerCount; ++i) {
+    matrixChanged_ = matrixChanged_ || matrix[i] != matrix_[i];
+    matrix_[i] = matrix[i];
+    layerNames_[i].clear();
+  }
+  for (const LayerDefinition& row : layers.layers.rows)
+    layerNames_[row.index] = row.name;
+  return true;
+}
+
+int PhysicsSystem::NameToLayer(std::string_view name) const {
+  if (name.empty()) return -1;
+  for (int i = 0; i < kLayerCount; ++i)
+    if (layerNames_[i] == name) return i;
+  return -1;
+}
+
+const std::string& PhysicsSystem::LayerToName(int layer) const {
+  static const std::string kNone;
+  return layer >= 0 && layer < kLayerCount ? layerNames_[layer] : kNone;
 }
 
 bool PhysicsSystem::GetIgnoreLayerCollision(int a, int b) const {

@@ -35,6 +35,8 @@
 // Transforms; trigger pairs where neither side moved keep last step's result.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -60,6 +62,7 @@ struct RigidbodyState;
 struct ControllerState;
 struct BodyWatch;
 class DynamicsWorld;
+class PhysicsLayers;
 
 class PhysicsSystem final : public WorldSystem {
  public:
@@ -80,6 +83,15 @@ class PhysicsSystem final : public WorldSystem {
   /// cut at 1e6 units). Allocation-free.
   bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                LayerMask layerMask) const;
+
+  /// Takes the layer names and the collision matrix of `layers`, replacing the matrix (pairs
+  /// change at the next step). False with an error line, and nothing changed, when its rows
+  /// are inconsistent (a loaded asset never is; one made in code may be).
+  bool SetLayers(const PhysicsLayers& layers);
+  /// The layer given that name by SetLayers, or −1.
+  int NameToLayer(std::string_view name) const;
+  /// The name of a layer; empty for unnamed layers and numbers outside 0..31.
+  const std::string& LayerToName(int layer) const;
 
   void IgnoreLayerCollision(int a, int b, bool ignore);
   bool GetIgnoreLayerCollision(int a, int b) const;
@@ -185,6 +197,7 @@ class PhysicsSystem final : public WorldSystem {
   uint64_t nextOrder_ = 1;
 
   uint32_t matrix_[kLayerCount];
+  std::string layerNames_[kLayerCount];
   bool matrixChanged_ = false;
   Vector3 gravity_{0, -9.81f, 0};
   bool gravityChanged_ = false;
