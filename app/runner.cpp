@@ -139,7 +139,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
 int RunDrive(const AppOptions& o) {
   SetUpServices(o);
   engine::InputScript script;
-  if (!LoadScript(o, script)) return 1;
+  if (!LoadScript(o, script)) return 2;  // refused input, like a bad command line
   engine::World world;
   DriveFixture fixture = BuildDriveFixture(world);
   const int frames = o.frames < 0 ? 300 : o.frames;
@@ -155,7 +155,7 @@ int RunDrive(const AppOptions& o) {
 int RunGame(const AppOptions& o) {
   SetUpServices(o);
   engine::InputScript script;
-  if (!LoadScript(o, script)) return 1;
+  if (!LoadScript(o, script)) return 2;  // refused input, like a bad command line
 
   // The graphics context outlives the World, whose render system holds GL objects.
   const bool screenshot = !o.screenshot.empty();
