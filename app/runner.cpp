@@ -60,6 +60,12 @@ void SetUpServices(const AppOptions& o) {
   engine::font_cache::SetDirectory(CacheFolder());
 }
 
+// Closes the save store when a run ends, on every way out, so that its count of failed writes
+// is reported while the log still stands.
+struct CloseStoreAtExit {
+  ~CloseStoreAtExit() { engine::Store::SetCurrent(nullptr); }
+};
+
 bool LoadScript(const AppOptions& o, engine::InputScript& script) {
   if (o.inputFile.empty()) return true;
   std::string error;
@@ -138,6 +144,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
 
 int RunDrive(const AppOptions& o) {
   SetUpServices(o);
+  const CloseStoreAtExit closeStore;
   engine::InputScript script;
   if (!LoadScript(o, script)) return 2;  // refused input, like a bad command line
   engine::World world;
@@ -154,6 +161,7 @@ int RunDrive(const AppOptions& o) {
 
 int RunGame(const AppOptions& o) {
   SetUpServices(o);
+  const CloseStoreAtExit closeStore;
   engine::InputScript script;
   if (!LoadScript(o, script)) return 2;  // refused input, like a bad command line
 
