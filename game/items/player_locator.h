@@ -8,6 +8,8 @@
 // player of a newly loaded scene takes its place when it registers.
 //
 //   if (Player* player = PlayerLocator::Get()) target = player->PlayerTransform().position();
+#include <type_traits>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/math/math.h"
