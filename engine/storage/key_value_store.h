@@ -47,8 +47,9 @@ class KeyValueStore {
   };
 
   /// Opens (creating when missing, with its parent folders) the save file at `path`.
-  /// Never fails: a corrupt file is moved aside and replaced by a fresh store; a file that
-  /// cannot be opened gives an in-memory store. See IsInMemory() and Path().
+  /// Never fails: a corrupt file is moved aside and replaced by a fresh store; an existing file
+  /// that cannot be written is opened read-only (one warning line); a file that cannot be
+  /// opened at all gives an in-memory store. See IsInMemory(), IsReadOnly() and Path().
   static std::unique_ptr<KeyValueStore> OpenFile(const std::filesystem::path& path,
                                                  Access access = Access::ReadWrite);
   /// A fresh, empty store that lives only as long as the object (tests, fallback).
