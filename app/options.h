@@ -34,6 +34,9 @@ struct AppOptions {
   bool dev = false;
 };
 
-/// Parses argv; on a bad command line returns nullopt and fills `error`.
+/// Parses argv; on a bad command line returns nullopt and fills `error` (main then prints it
+/// with the usage and exits with 2). Refused: unknown commands and options, a flag without its
+/// value or with an empty one, numbers out of range (--frames 0..10^7), an --input that is not a
+/// regular file, an --assets that is not a folder, a --save that is a folder.
 std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string UsageText();

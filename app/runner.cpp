@@ -33,6 +33,8 @@
 
 namespace {
 
+// The folder name of the save, analytics and cache files, and the log's name.
+constexpr const char* kAppFolder = "brickhaul";
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr int kHeadlessFrames = 600;
 
@@ -40,24 +42,31 @@ constexpr int kHeadlessFrames = 600;
 // ~/.cache/brickhaul; none without either variable.
 std::filesystem::path CacheFolder() {
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "brickhaul";
+    return std::filesystem::path(xdg) / kAppFolder;
   if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".cache" / "brickhaul";
+    return std::filesystem::path(home) / ".cache" / kAppFolder;
   return {};
 }
 
 // The save file, the analytics file beside it, the random seed and the cache folder.
 void SetUpServices(const AppOptions& o) {
-  std::filesystem::path save =
-      o.savePath.empty() ? engine::KeyValueStore::DefaultPath() : std::filesystem::path(o.savePath);
+  engine::log::SetName(kAppFolder);
+  std::filesystem::path save = o.savePath.empty() ? engine::KeyValueStore::DefaultPath(kAppFolder)
+                                                  : std::filesystem::path(o.savePath);
   engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(save));
   engine::Analytics::SetCurrent(
-      engine::Analytics::ToFile(o.savePath.empty() ? engine::Analytics::DefaultPath()
+      engine::Analytics::ToFile(o.savePath.empty() ? engine::Analytics::DefaultPath(kAppFolder)
                                                    : save.parent_path() / "analytics.jsonl"));
   engine::Random::InitState(o.seed ? *o.seed : std::random_device{}());
   engine::font_cache::SetDirectory(CacheFolder());
   DeveloperMode::SetEnabled(o.dev);
 }
+
+// Closes the save store when a run ends, on every way out, so that its count of failed writes
+// is reported while the log still stands.
+struct CloseStoreAtExit {
+  ~CloseStoreAtExit() { engine::Store::SetCurrent(nullptr); }
+};
 
 bool LoadScript(const AppOptions& o, engine::InputScript& script) {
   if (o.inputFile.empty()) return true;
@@ -137,8 +146,9 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
 
 int RunDrive(const AppOptions& o) {
   SetUpServices(o);
+  const CloseStoreAtExit closeStore;
   engine::InputScript script;
-  if (!LoadScript(o, script)) return 1;
+  if (!LoadScript(o, script)) return 2;  // refused input, like a bad command line
   engine::World world;
   DriveFixture fixture = BuildDriveFixture(world);
   const int frames = o.frames < 0 ? 300 : o.frames;
@@ -153,8 +163,9 @@ int RunDrive(const AppOptions& o) {
 
 int RunGame(const AppOptions& o) {
   SetUpServices(o);
+  const CloseStoreAtExit closeStore;
   engine::InputScript script;
-  if (!LoadScript(o, script)) return 1;
+  if (!LoadScript(o, script)) return 2;  // refused input, like a bad command line
 
   // The graphics context outlives the World, whose render system holds GL objects.
   const bool screenshot = !o.screenshot.empty();

@@ -144,7 +144,7 @@ struct LineStyle {
 
 struct RendererOptions {
   /// Shadow map edge in texels. 1024 over a box fitted to the view (at most ±25 m) keeps a
-  /// texel at or under the size of a pixel on a 720-wide phone screen at the vehicle.
+  /// texel at or under the size of a pixel on a 720-wide phone screen at the view's focus.
   int shadowMapSize = 1024;
 };
 
