@@ -89,9 +89,12 @@ int Missing(const OrderInfo& info) {
 
 // The scene's name for the place an order belongs to: the object just below a top-level group
 // ("WorkshopSite" under "Sites", "Market" under "Stations").
+// The scene's name for the place an order belongs to: the object just below a top-level group
+// ("WorkshopSite" under "Sites", "Market" under "Stations").
 std::string SiteName(const OrderManager& manager) {
   const engine::Transform* t = &manager.transform();
-  while (t->parent() && t->parent()->parent()) t = t->parent();
+  while (t->parent() && t->parent()->parent())
+    t = t->parent();
   return t->gameObject().Name();
 }
 
@@ -240,6 +243,10 @@ void Autopilot::TrackProgress() {
 
 void Autopilot::Plan() {
   TrackProgress();
+  dragMax_ = kFallbackDragMax;
+  if (InputManager* manager = world_.FindObjectOfType<InputManager>();
+      manager && manager->_dragMax > 0)
+    dragMax_ = manager->_dragMax;
   if (PlanDecor()) return;
   if (goal_.action == Action::Tap) goal_ = {};
 
@@ -608,11 +615,7 @@ void Autopilot::Steer(const Vector3& point, float /*dt*/) {
   if (now < detourUntil_) to = Vector3{-to.z * detourSign_, 0, to.x * detourSign_};
 
   const float side = static_cast<float>(std::min(input_.screenWidth(), input_.screenHeight()));
-  float dragMax = kFallbackDragMax;
-  if (InputManager* manager = world_.FindObjectOfType<InputManager>();
-      manager && manager->_dragMax > 0)
-    dragMax = manager->_dragMax;
-  const float radius = dragMax * side;
+  const float radius = dragMax_ * side;
   const float power = math::Clamp(distance / 6.0f, 0.3f, 1.0f);
   if (!fingerDown_) {
     origin_ = DragOrigin();

@@ -118,6 +118,7 @@ class Autopilot : public engine::WorldSystem {
 
   // Finger and steering state.
   bool fingerDown_ = false;
+  float dragMax_ = 0.15f;  // the InputManager's full-power drag, share of the shorter side
   bool tapPending_ = false;
   engine::Vector3 origin_{0, 0, 0};
   double detourUntil_ = 0;

@@ -148,6 +148,11 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
       if (stats) stats->BeginFrame();
       world.Step(kHeadlessFrame);
       if (stats) stats->EndFrame();
+      // The autopilot's run ends with the level.
+      if (pilot && !screenshot && i % 60 == 59 && pilot->AllSitesComplete()) {
+        std::puts("autopilot: level complete");
+        break;
+      }
     }
     if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
   }
