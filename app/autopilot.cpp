@@ -258,6 +258,7 @@ void Autopilot::Plan() {
   if (goal_.action == Action::Park && arrived_) {
     parkDoneAt_ = now;
     lastParked_ = goal_.label;
+    goal_ = {};
   }
   if (goal_.action == Action::Harvest && goal_.target && IsAlive(*goal_.target) &&
       !(arrived_ && now - lastChange_ > 3.0))
@@ -558,6 +559,15 @@ void Autopilot::SetDrive(const Vector3& point, float arrive, std::string label) 
 
 void Autopilot::SetPark(const Vector3& point, float settle, std::string label) {
   if (goal_.action == Action::Park && goal_.label == label) return;
+  // A station moves items only in the pass that entering starts: to go on after a stay,
+  // leave its volume and come in again.
+  if (label == lastParked_ && world_.time().time - parkDoneAt_ < 0.3) {
+    Vector3 away = VehiclePosition() - point;
+    away.y = 0;
+    away = math::Magnitude(away) > 0.1f ? math::Normalize(away) : Vector3{0, 0, -1};
+    SetDrive(point + away * 6.0f, 1.0f, "leave " + label);
+    return;
+  }
   goal_ = {};
   goal_.action = Action::Park;
   goal_.point = point;
