@@ -26,9 +26,8 @@ void ResourceItem::ApplyLayerCollisions() {
 }
 
 BH_REFLECT(ResourceItem) {
-  auto b = engine::TypeBuilder<ResourceItem>("ResourceItem");
-  Korvale::FSM::StateMachine<ResourceStat>::Reflect(b);
-  return b.Field<&ResourceItem::resourceName>("resourceName")
+  return engine::TypeBuilder<ResourceItem>("ResourceItem")
+      .Field<&ResourceItem::resourceName>("resourceName")
       .Field<&ResourceItem::resourceIcon>("resourceIcon")
       .Field<&ResourceItem::resourceStat_Collect>("resourceStat_Collect")
       .Field<&ResourceItem::resourceStat_Drop>("resourceStat_Drop")
