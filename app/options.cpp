@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace {
 
@@ -14,6 +15,8 @@ bool ToInt(const std::string& s, long long& out) {
 std::string UsageText() {
   return "usage: brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N]\n"
          "                 [--save FILE] [--screenshot FILE] [--scene NAME] [--size WxH]\n"
+         "                 [--stats] [--stats-json FILE] [--gles | --gl]\n"
+         "                 [--render-scale S]\n"
          "       brickhaul validate [--assets DIR]\n"
          "       brickhaul drive [--input FILE] [--frames N]\n";
 }
@@ -38,6 +41,10 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
     long long n = 0;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--gles" || a == "--gl") {
+      o.api = a == "--gles" ? engine::GraphicsApi::Es30 : engine::GraphicsApi::Gl33;
     } else if (a == "--frames") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;
@@ -54,6 +61,16 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
         return std::nullopt;
       }
       o.seed = static_cast<uint64_t>(n);
+    } else if (a == "--render-scale") {
+      const std::string* v = value(a);
+      if (!v) return std::nullopt;
+      char* end = nullptr;
+      const float scale = std::strtof(v->c_str(), &end);
+      if (end != v->c_str() + v->size() || !(scale >= 0.25f && scale <= 1.0f)) {
+        error = "--render-scale needs a number from 0.25 to 1, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.renderScale = scale;
     } else if (a == "--size") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;
@@ -67,7 +84,7 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
     } else if (a == "--input" || a == "--save" || a == "--screenshot" || a == "--scene" ||
-               a == "--assets") {
+               a == "--assets" || a == "--stats-json") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;
       if (a == "--input") o.inputFile = *v;
@@ -75,6 +92,10 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       if (a == "--screenshot") o.screenshot = *v;
       if (a == "--scene") o.scene = *v;
       if (a == "--assets") o.assetRoot = *v;
+      if (a == "--stats-json") {
+        o.statsJson = *v;
+        o.stats = true;
+      }
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -1,13 +1,16 @@
 #pragma once
 // Command line of the game.
 //   brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N] [--save FILE]
-//             [--screenshot FILE] [--scene NAME]
+//             [--screenshot FILE] [--scene NAME] [--size WxH] [--stats] [--stats-json FILE]
+//             [--gles | --gl] [--render-scale S]
 //   brickhaul validate [--assets DIR]
 //   brickhaul drive --input FILE [--frames N]      (the driving fixture, prints the path)
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/render/graphics_context.h"
 
 struct AppOptions {
   std::string command = "play";
@@ -20,6 +23,13 @@ struct AppOptions {
   std::string scene;
   std::string assetRoot;
   int width = 1280, height = 720;
+  /// Frame statistics printed at exit, and written as JSON when the path is set.
+  bool stats = false;
+  /// Draw through OpenGL ES 3.0 (--gles) or desktop OpenGL 3.3 (--gl); the build picks the default.
+  engine::GraphicsApi api = engine::kDefaultGraphicsApi;
+  /// Share of the screen's size the 3D view is drawn at (0.25..1); 0 picks one for the screen.
+  float renderScale = 0;
+  std::string statsJson;
 };
 
 /// Parses argv; on a bad command line returns nullopt and fills `error`.

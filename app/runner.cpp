@@ -1,10 +1,16 @@
 #include "app/runner.h"
 
+#include "app/app_events.h"
+#include "app/frame_stats.h"
 #include "app/graphics_loop.h"
 #include "app/ui_overlay.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
 
 #include "engine/assets/asset_paths.h"
@@ -16,19 +22,30 @@
 #include "engine/input/input_system.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"
+#include "engine/render/font_cache.h"
 #include "engine/render/graphics_context.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
 #include "game/devtools/drive_fixture.h"
-#include "game/items/resource_item.h"
+#include "game/items/game_layers.h"
 
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr int kHeadlessFrames = 600;
 
-// The save file, the analytics file beside it, and the random seed.
+// Where rebuildable files (baked fonts) are kept between runs: $XDG_CACHE_HOME/brickhaul, else
+// ~/.cache/brickhaul; none without either variable.
+std::filesystem::path CacheFolder() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "brickhaul";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".cache" / "brickhaul";
+  return {};
+}
+
+// The save file, the analytics file beside it, the random seed and the cache folder.
 void SetUpServices(const AppOptions& o) {
   std::filesystem::path save =
       o.savePath.empty() ? engine::KeyValueStore::DefaultPath() : std::filesystem::path(o.savePath);
@@ -37,6 +54,7 @@ void SetUpServices(const AppOptions& o) {
       engine::Analytics::ToFile(o.savePath.empty() ? engine::Analytics::DefaultPath()
                                                    : save.parent_path() / "analytics.jsonl"));
   engine::Random::InitState(o.seed ? *o.seed : std::random_device{}());
+  engine::font_cache::SetDirectory(CacheFolder());
 }
 
 bool LoadScript(const AppOptions& o, engine::InputScript& script) {
@@ -49,6 +67,70 @@ bool LoadScript(const AppOptions& o, engine::InputScript& script) {
   return true;
 }
 
+// What the app does when a phone sends it to the background and back, or runs low on memory.
+AppEvents::Hooks LifecycleHooks() {
+  return {
+      .saveNow = [] { engine::Store::Current().Checkpoint(); },
+      .pauseSound =
+          [](bool paused) {
+            if (engine::AudioDevice* device = engine::AudioDevice::Current())
+              device->SetPaused(paused);
+          },
+      .dropCaches = [] { engine::AudioClips::Clear(); },
+  };
+}
+
+// Prints the run's frame statistics and writes them as JSON when `jsonPath` is set.
+bool ReportStats(const FrameStatsRecorder& stats, const std::string& jsonPath) {
+  const FrameStatsReport report = stats.Report();
+  std::fputs(FrameStatsRecorder::Format(report).c_str(), stdout);
+  if (jsonPath.empty()) return true;
+  std::ofstream out(jsonPath);
+  out << FrameStatsRecorder::ToJson(report);
+  if (!out) {
+    engine::log::Error("brickhaul: cannot write the statistics to {0}", jsonPath);
+    return false;
+  }
+  return true;
+}
+
+// Sets the World up, opens the first scene and runs it; the exit code.
+int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool screenshot,
+              const engine::InputScript& script, const AppOptions& o) {
+  if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
+  engine::AudioClips::SetRoot(engine::AssetStore::Of(world).root().string());
+  engine::AudioSystem::Install(world);
+  if (!GameLayers::Load(world)) return 1;
+  engine::InputSystem& input = engine::InputSystem::Install(world);
+  input.SetScreenSize(o.width, o.height);
+  InstallUi(world);
+  if (context && !InstallGraphics(world, *context, o)) return 1;
+  if (!o.inputFile.empty()) input.PlayScript(script);
+
+  const std::string scene = o.scene.empty() ? "playable" : o.scene;
+  if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
+    engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
+    return 1;
+  }
+
+  std::unique_ptr<FrameStatsRecorder> stats;
+  if (o.stats) stats = std::make_unique<FrameStatsRecorder>(world, context != nullptr);
+  int rc = 0;
+  if (context && !screenshot) {
+    RunWindowLoop(world, *context, o, stats.get(), LifecycleHooks());
+  } else {
+    const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
+    for (int i = 0; i < frames; ++i) {
+      if (stats) stats->BeginFrame();
+      world.Step(kHeadlessFrame);
+      if (stats) stats->EndFrame();
+    }
+    if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
+  }
+  if (stats && !ReportStats(*stats, o.statsJson)) rc = 1;
+  return rc;
+}
+
 }  // namespace
 
 int RunDrive(const AppOptions& o) {
@@ -59,6 +141,7 @@ int RunDrive(const AppOptions& o) {
   DriveFixture fixture = BuildDriveFixture(world);
   const int frames = o.frames < 0 ? 300 : o.frames;
   std::vector<engine::Vector3> path = DriveWithScript(world, script, frames, kHeadlessFrame);
+  world.SendApplicationQuit();
   for (size_t i = 0; i < path.size(); i += 10)
     std::printf("frame %zu: %s\n", i + 1, engine::math::ToString(path[i]).c_str());
   if (!path.empty())
@@ -89,30 +172,8 @@ int RunGame(const AppOptions& o) {
   int rc = 0;
   {
     engine::World world;
-    if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
-    engine::AudioClips::SetRoot(engine::AssetStore::Of(world).root().string());
-    engine::AudioSystem::Install(world);
-    ResourceItem::ApplyLayerCollisions();
-    engine::InputSystem& input = engine::InputSystem::Install(world);
-    input.SetScreenSize(o.width, o.height);
-    InstallUi(world);
-    if (context && !InstallGraphics(world, *context)) return 1;
-    if (!o.inputFile.empty()) input.PlayScript(script);
-
-    const std::string scene = o.scene.empty() ? "playable" : o.scene;
-    if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
-      engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
-      return 1;
-    }
-
-    if (context && !screenshot) {
-      RunWindowLoop(world, *context, o);
-    } else {
-      const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
-      for (int i = 0; i < frames; ++i)
-        world.Step(kHeadlessFrame);
-      if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
-    }
+    rc = PlayWorld(world, context.get(), screenshot, script, o);
+    // Every way out, a failed start included, tells the components that the app quits.
     world.SendApplicationQuit();
     ReleaseUiGraphics(world);
   }

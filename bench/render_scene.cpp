@@ -3,7 +3,8 @@
 // models and primitives), a particle effect and a guidance line, seen from the game's camera.
 // BM_SceneSubmit times RenderSystem::SubmitFrame alone (collecting the registered components
 // and queuing them in the renderer); BM_SceneFrame is the whole frame as llvmpipe renders it
-// (submission, EndFrame and glFinish). Set BH_BENCH_SHOT=<file.png> to save the measured view.
+// (submission, EndFrame and glFinish); BM_ClearAndPresentFloor is a bare clear and present on the
+// same context, the floor under both. Set BH_BENCH_SHOT=<file.png> to save the measured view.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -171,5 +172,22 @@ void BM_SceneFrame(benchmark::State& state) {
   state.counters["drawCalls"] = s->render->stats().drawCalls;
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under any frame on this context: clear the target, present, wait for the GPU.
+void BM_ClearAndPresentFloor(benchmark::State& state) {
+  Scene* s = Get();
+  if (s == nullptr) {
+    state.SkipWithError("no OpenGL context");
+    return;
+  }
+  for (auto _ : state) {
+    s->context->BindTarget();
+    glClearColor(0.5f, 0.7f, 0.9f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    s->context->Present();
+    glFinish();
+  }
+}
+BENCHMARK(BM_ClearAndPresentFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -15,18 +15,24 @@ bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
   return ca->system->LayersCollide(ca->key.layer, cb->key.layer);
 }
 
+namespace {
+/// The body a proxy moves with: the body itself, or the one a trigger rides on.
+const RigidbodyState* RidesOn(const ProxyInfo& p) {
+  return p.kind == ProxyKind::kBody || p.kind == ProxyKind::kTrigger ? p.body : nullptr;
+}
+}  // namespace
+
 /// Pairs Bullet keeps track of: solid pairs with a dynamic side whose layers collide, and
-/// trigger pairs with a solid collider (not its own body's) whose layers collide.
+/// trigger pairs (with a solid collider or another trigger) whose layers collide, where at
+/// least one side rides on a body and the two sides do not ride on the same one.
 bool PairWanted(const ProxyInfo& a, const ProxyInfo& b) {
   const bool ta = a.kind == ProxyKind::kTrigger, tb = b.kind == ProxyKind::kTrigger;
   if (ta || tb) {
-    if (ta && tb) return false;
-    const ProxyInfo& t = ta ? a : b;
-    const ProxyInfo& o = ta ? b : a;
-    if (o.kind == ProxyKind::kController) return false;
-    if (o.kind == ProxyKind::kBody && o.body == t.body) return false;
-    if (o.kind == ProxyKind::kStatic && !t.body && o.object == t.object) return false;
-    return (t.mask & o.layers) != 0;
+    if (a.kind == ProxyKind::kController || b.kind == ProxyKind::kController) return false;
+    const RigidbodyState* ra = RidesOn(a);
+    const RigidbodyState* rb = RidesOn(b);
+    if (ra == rb) return false;  // both static, or both on one body
+    return (a.mask & b.layers) != 0;
   }
   if (!a.dynamic && !b.dynamic) return false;
   return (a.layers & b.mask) != 0 && (b.layers & a.mask) != 0;

@@ -1,8 +1,8 @@
 #pragma once
 // Our customisations of Bullet's pipeline for the physics module:
 //   - OverlapFilter decides which broadphase pairs Bullet keeps: solid pairs with a dynamic side
-//     whose layers collide, and trigger pairs with a solid collider (not its own body's) whose
-//     layers collide.
+//     whose layers collide, and trigger pairs (with a solid or a trigger) whose layers collide,
+//     where at least one side rides on a body and not both on the same one.
 //   - Dispatcher makes no contacts for trigger pairs during the step (their overlaps are
 //     computed after it).
 //   - Solver applies each body's maxDepenetrationVelocity to the split-impulse push.
@@ -47,8 +47,9 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   void synchronizeMotionStates() override;
 };
 
-/// Whether the trigger's shape at `triggerAt` overlaps the solid's shape at `solidAt` (strictly:
-/// touching is not overlapping). `other` is the Bullet object the solid belongs to.
+/// Whether the trigger's shape at `triggerAt` overlaps the other collider's shape (a solid or a
+/// trigger) at `solidAt` (strictly: touching is not overlapping). `other` is the Bullet object
+/// that collider belongs to.
 bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btDispatcherInfo& info,
                    const ColliderBody& trigger, const btTransform& triggerAt,
                    const btCollisionObject* other, const ColliderBody& solid,

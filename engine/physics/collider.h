@@ -1,7 +1,9 @@
 #pragma once
 // Colliders: the shape part of a physics object. A collider on an object with a Rigidbody (on
 // itself or an ancestor) moves with that body; without one it is static (or moved by its
-// Transform). A trigger collider reports enter and leave instead of colliding.
+// Transform). A trigger collider reports enter and leave instead of colliding, with solid
+// colliders and other triggers, but only when at least one of the two rides on a Rigidbody
+// (kinematic included): give a volume that code moves a kinematic Rigidbody.
 // Switching a collider off (SetEnabled(false)) removes it without a leave report; switching
 // it on while overlapping reports an enter.
 //

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/log/log.h"
+#include "engine/render/font_cache.h"
 
 // Private to this file, as with stb_image in image.cpp.
 #define STBTT_STATIC
@@ -94,29 +95,17 @@ uint32_t DecodeUtf8(std::string_view text, size_t& pos) {
   return cp;
 }
 
-std::unique_ptr<Font> Font::Load(const std::string& path, const FontOptions& options) {
-  assert(options.bakeSize > 0 && options.sdfPadding > 0);
-  std::vector<unsigned char> data;
-  if (!ReadFile(path, data)) {
-    log::Error("render: cannot read font '{0}'", path);
-    return nullptr;
-  }
-  stbtt_fontinfo info;
-  if (!LooksLikeFont(data) ||
-      stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)) == 0) {
-    log::Error("render: '{0}' is not a TrueType font", path);
-    return nullptr;
-  }
-  std::unique_ptr<Font> font(new Font());
-  font->bakeSize_ = options.bakeSize;
-  font->padding_ = options.sdfPadding;
+namespace {
+
+// Bakes every wanted glyph's distance field and shelf-packs them into one atlas.
+void Bake(const stbtt_fontinfo& info, const FontOptions& options, BakedFont& out) {
   const float scale = stbtt_ScaleForMappingEmToPixels(&info, options.bakeSize);
   int ascent = 0, descent = 0, lineGap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
   const float perSize = scale / options.bakeSize;
-  font->ascent_ = ascent * perSize;
-  font->descent_ = -descent * perSize;
-  font->lineHeight_ = (ascent - descent + lineGap) * perSize;
+  out.ascent = ascent * perSize;
+  out.descent = -descent * perSize;
+  out.lineHeight = (ascent - descent + lineGap) * perSize;
 
   std::vector<uint32_t> wanted;
   for (uint32_t c = 32; c < 127; ++c)
@@ -125,17 +114,17 @@ std::unique_ptr<Font> Font::Load(const std::string& path, const FontOptions& opt
     wanted.push_back(c);
   wanted.insert(wanted.end(), kExtraCodepoints.begin(), kExtraCodepoints.end());
 
-  // Bake every distance field, then shelf-pack them into one atlas.
   const auto onEdge = static_cast<unsigned char>(128);
   const float distScale = 128.0f / static_cast<float>(options.sdfPadding);
   std::vector<Bitmap> bitmaps;
-  std::vector<Glyph> glyphs;
+  std::vector<Font::Glyph>& glyphs = out.glyphs;
+  glyphs.clear();
   for (uint32_t cp : wanted) {
     const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
     if (index == 0) continue;
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
-    Glyph g;
+    Font::Glyph g;
     g.codepoint = cp;
     g.index = index;
     g.advance = advance * scale;
@@ -161,15 +150,17 @@ std::unique_ptr<Font> Font::Load(const std::string& path, const FontOptions& opt
     shelf = std::max(shelf, bitmaps[i].height);
   }
   const int atlasHeight = y + shelf + 1;
-  std::vector<uint8_t> atlas(static_cast<size_t>(kAtlasWidth) * atlasHeight, 0);
+  out.atlasWidth = kAtlasWidth;
+  out.atlasHeight = atlasHeight;
+  out.atlas.assign(static_cast<size_t>(kAtlasWidth) * atlasHeight, 0);
   for (size_t i = 0; i < bitmaps.size(); ++i) {
     Bitmap& b = bitmaps[i];
-    Glyph& g = glyphs[i];
+    Font::Glyph& g = glyphs[i];
     if (g.visible) {
       const auto [px, py] = placed[i];
       for (int row = 0; row < b.height; ++row) {
         std::copy_n(b.pixels + row * b.width, b.width,
-                    atlas.begin() + static_cast<size_t>(py + row) * kAtlasWidth + px);
+                    out.atlas.begin() + static_cast<size_t>(py + row) * kAtlasWidth + px);
       }
       // Atlas row r sits at v = r / height (uploaded top row first), so the glyph's top edge
       // has the smaller v.
@@ -185,8 +176,55 @@ std::unique_ptr<Font> Font::Load(const std::string& path, const FontOptions& opt
     if (b.pixels != nullptr) stbtt_FreeSDF(b.pixels, nullptr);
   }
 
+  // Kerning of printable ASCII pairs, looked up by glyph index.
+  std::array<int, kKernCount> kernIndex{};
+  for (const Font::Glyph& g : glyphs)
+    if (g.codepoint >= kFirstKern && g.codepoint < kFirstKern + kKernCount)
+      kernIndex[g.codepoint - kFirstKern] = g.index;
+  out.kerning.assign(kKernCount * kKernCount, 0.0f);
+  for (int a = 0; a < kKernCount; ++a) {
+    if (kernIndex[a] == 0) continue;
+    for (int b = 0; b < kKernCount; ++b) {
+      if (kernIndex[b] == 0) continue;
+      out.kerning[a * kKernCount + b] =
+          stbtt_GetGlyphKernAdvance(&info, kernIndex[a], kernIndex[b]) * scale;
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Font> Font::Load(const std::string& path, const FontOptions& options) {
+  assert(options.bakeSize > 0 && options.sdfPadding > 0);
+  std::vector<unsigned char> data;
+  if (!ReadFile(path, data)) {
+    log::Error("render: cannot read font '{0}'", path);
+    return nullptr;
+  }
+  if (!LooksLikeFont(data)) {
+    log::Error("render: '{0}' is not a TrueType font", path);
+    return nullptr;
+  }
+  const uint64_t key = font_cache::KeyOf(data, options);
+  BakedFont baked;
+  if (!font_cache::Read(key, baked) || baked.kerning.size() != kKernCount * kKernCount) {
+    stbtt_fontinfo info;
+    if (stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)) == 0) {
+      log::Error("render: '{0}' is not a TrueType font", path);
+      return nullptr;
+    }
+    Bake(info, options, baked);
+    font_cache::Write(key, baked);
+  }
+
+  std::unique_ptr<Font> font(new Font());
+  font->bakeSize_ = options.bakeSize;
+  font->padding_ = options.sdfPadding;
+  font->ascent_ = baked.ascent;
+  font->descent_ = baked.descent;
+  font->lineHeight_ = baked.lineHeight;
   font->latin_.resize(256);
-  for (const Glyph& g : glyphs) {
+  for (const Glyph& g : baked.glyphs) {
     if (g.codepoint < 256) {
       font->latin_[g.codepoint] = g;
     } else {
@@ -197,24 +235,14 @@ std::unique_ptr<Font> Font::Load(const std::string& path, const FontOptions& opt
     log::Error("render: font '{0}' has no '?' glyph", path);
     return nullptr;
   }
-
-  font->kerning_.assign(kKernCount * kKernCount, 0.0f);
-  for (int a = 0; a < kKernCount; ++a) {
-    const Glyph& ga = font->latin_[kFirstKern + a];
-    if (ga.codepoint == 0) continue;
-    for (int b = 0; b < kKernCount; ++b) {
-      const Glyph& gb = font->latin_[kFirstKern + b];
-      if (gb.codepoint == 0) continue;
-      font->kerning_[a * kKernCount + b] =
-          stbtt_GetGlyphKernAdvance(&info, ga.index, gb.index) * scale;
-    }
-  }
+  font->kerning_ = std::move(baked.kerning);
 
   TextureOptions atlasOptions;
   atlasOptions.filter = TextureFilter::Linear;
   atlasOptions.wrap = TextureWrap::Clamp;
   atlasOptions.mipmaps = false;
-  font->atlas_ = Texture::FromAlpha(kAtlasWidth, atlasHeight, atlas.data(), atlasOptions);
+  font->atlas_ =
+      Texture::FromAlpha(baked.atlasWidth, baked.atlasHeight, baked.atlas.data(), atlasOptions);
   return font;
 }
 

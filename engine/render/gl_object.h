@@ -17,6 +17,8 @@ uint32_t ContextGeneration();
 inline bool ContextAlive() {
   return ContextGeneration() != 0;
 }
+/// True while the live context speaks OpenGL ES 3.0 rather than desktop OpenGL 3.3 core.
+bool IsEs();
 
 struct BufferKind {
   static GLuint Create() {

@@ -23,8 +23,12 @@ namespace engine {
 
 namespace {
 
+// Longest wait for the previous frame; a GPU that takes longer is not waited for further.
+constexpr GLuint64 kFrameWaitLimitNs = 1000000000;
+
 // Generation of the live context (0: none) and the last one handed out.
 uint32_t g_generation = 0;
+bool g_es = false;
 uint32_t g_lastGeneration = 0;
 bool g_contextExists = false;
 
@@ -84,6 +88,9 @@ namespace gl {
 uint32_t ContextGeneration() {
   return g_generation;
 }
+bool IsEs() {
+  return g_es;
+}
 }  // namespace gl
 
 bool GraphicsContext::HasDisplay() {
@@ -123,10 +130,13 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const ContextOptions& o
   ctx->mode_ = options.mode;
   const bool offscreen = options.mode == ContextMode::Offscreen;
 
+  const bool es = options.api == GraphicsApi::Es30;
+  const char* apiName = es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -149,19 +159,21 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const ContextOptions& o
   }
   ctx->context_ = SDL_GL_CreateContext(ctx->window_);
   if (ctx->context_ == nullptr) {
-    log::Error("render: cannot create an OpenGL 3.3 core context: {0}", SDL_GetError());
+    log::Error("render: cannot create an {0} context: {1}", apiName, SDL_GetError());
     return nullptr;
   }
   if (SDL_GL_MakeCurrent(ctx->window_, ctx->context_) != 0) {
     log::Error("render: cannot make the OpenGL context current: {0}", SDL_GetError());
     return nullptr;
   }
-  if (epoxy_gl_version() < 33) {
-    log::Error("render: OpenGL 3.3 is needed, the driver offers {0}.{1}", epoxy_gl_version() / 10,
+  if ((epoxy_is_desktop_gl() != 0) == es || epoxy_gl_version() < (es ? 30 : 33)) {
+    log::Error("render: {0} is needed, the driver offers {1} {2}.{3}", apiName,
+               epoxy_is_desktop_gl() ? "OpenGL" : "OpenGL ES", epoxy_gl_version() / 10,
                epoxy_gl_version() % 10);
     return nullptr;
   }
   g_generation = ++g_lastGeneration;
+  g_es = es;
   PinGlDriver();
 
   if (offscreen) {
@@ -171,7 +183,7 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const ContextOptions& o
     SDL_GL_GetDrawableSize(ctx->window_, &ctx->width_, &ctx->height_);
   }
   ctx->BindTarget();
-  log::Info("render: OpenGL {0} on {1}, {2} {3}x{4}",
+  log::Info("render: {0}{1} on {2}, {3} {4}x{5}", es ? "" : "OpenGL ",
             reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
             offscreen ? "offscreen" : "windowed", ctx->width_, ctx->height_);
@@ -179,6 +191,7 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const ContextOptions& o
 }
 
 GraphicsContext::~GraphicsContext() {
+  if (lastFrame_ != nullptr) glDeleteSync(lastFrame_);
   framebuffer_.Reset();
   colorBuffer_.Reset();
   depthBuffer_.Reset();
@@ -221,7 +234,10 @@ bool GraphicsContext::CreateOffscreenTarget(int width, int height) {
 
 void GraphicsContext::BindTarget() {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_ ? framebuffer_.Id() : 0);
-  if (!framebuffer_) glDrawBuffer(GL_BACK);
+  if (!framebuffer_) {
+    const GLenum back = GL_BACK;
+    glDrawBuffers(1, &back);
+  }
   glViewport(0, 0, width_, height_);
 }
 
@@ -231,6 +247,11 @@ void GraphicsContext::Present() {
   } else {
     glFlush();
   }
+  if (lastFrame_ != nullptr) {
+    glClientWaitSync(lastFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
+    glDeleteSync(lastFrame_);
+  }
+  lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GraphicsContext::HandleEvent(const SDL_Event& event) {

@@ -1,7 +1,7 @@
 #pragma once
-// The window and its OpenGL 3.3 core context (SDL2 + libepoxy). Windowed mode needs a display;
-// offscreen mode uses SDL's "offscreen" video driver (EGL, Mesa llvmpipe without a GPU) and
-// draws into a framebuffer object of the requested size, so screenshots need no X server.
+// The window and its OpenGL 3.3 core or OpenGL ES 3.0 context (SDL2 + libepoxy). Windowed mode
+// needs a display; offscreen mode uses SDL's "offscreen" video driver (EGL, Mesa llvmpipe without a
+// GPU) and draws into a framebuffer object of the requested size, so screenshots need no X server.
 #include <SDL2/SDL.h>
 
 #include <memory>
@@ -13,6 +13,14 @@
 namespace engine {
 
 enum class ContextMode { Windowed, Offscreen };
+/// The graphics API: desktop OpenGL 3.3 core, or OpenGL ES 3.0 as phones speak it. Every
+/// shader and call of the renderer works on both.
+enum class GraphicsApi { Gl33, Es30 };
+#ifdef BH_DEFAULT_GLES
+inline constexpr GraphicsApi kDefaultGraphicsApi = GraphicsApi::Es30;
+#else
+inline constexpr GraphicsApi kDefaultGraphicsApi = GraphicsApi::Gl33;
+#endif
 
 struct ContextOptions {
   /// Pixels. Windowed: the window's size; offscreen: the framebuffer's size.
@@ -24,6 +32,7 @@ struct ContextOptions {
   bool vsync = true;
   /// Windowed only: the user may resize the window.
   bool resizable = true;
+  GraphicsApi api = kDefaultGraphicsApi;
 };
 
 /// Owns SDL's video subsystem, the window and the GL context; at most one exists at a time.
@@ -53,7 +62,9 @@ class GraphicsContext {
   /// Binds the framebuffer that frames are drawn into (the window's, or the offscreen one)
   /// and sets the viewport to its full size.
   void BindTarget();
-  /// Shows the frame: swaps buffers when windowed, flushes when offscreen.
+  /// Shows the frame: swaps buffers when windowed, flushes when offscreen. Then waits until the
+  /// GPU has finished the previous frame, so the loop never runs more than one frame ahead of
+  /// it (queued frames would make frame times uneven).
   void Present();
   /// Feeds an SDL event; a window size change updates the drawing size. Returns true when the
   /// event was a size change.
@@ -72,6 +83,8 @@ class GraphicsContext {
   bool CreateOffscreenTarget(int width, int height);
 
   ContextMode mode_ = ContextMode::Windowed;
+  /// Fence after the last presented frame; waited for at the next Present.
+  GLsync lastFrame_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   int width_ = 0;

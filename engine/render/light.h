@@ -16,7 +16,8 @@ class Light : public Component {
   bool shadows = true;
   /// 0: no visible shadow, 1: shadowed faces get ambient light only.
   float shadowStrength = 0.6f;
-  /// Half size of the shadowed cube around the view's focus, metres.
+  /// Largest half size of the shadowed cube around the view's focus, metres; the renderer
+  /// shrinks it to the ground the camera sees.
   float shadowDistance = 25.0f;
   /// Hemisphere ambient: faces pointing up get ambientSky, faces pointing down ambientGround.
   Color ambientSky{0.52f, 0.56f, 0.64f};

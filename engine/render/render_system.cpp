@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/asset_store.h"
@@ -32,12 +33,34 @@ uint64_t Key(ObjectId id) {
 }
 
 // Where the view meets the ground plane (y = 0), or a point ahead when it looks up.
+constexpr float kMinShadowExtent = 8.0f;
+
 Vector3 ShadowFocus(const Vector3& position, const Vector3& forward, float distance) {
   if (forward.y < -0.05f) {
     const float t = std::min(-position.y / forward.y, 4.0f * distance);
     if (t > 0.0f) return position + forward * t;
   }
   return position + forward * distance;
+}
+
+// Half size of the shadow box around `focus` that covers the ground the camera sees: the
+// farthest point where a corner ray of the view meets the focus's height (rays that miss it
+// count at `limit`), at most `limit` and at least a few metres.
+float FittedShadowExtent(const Matrix4& viewProj, const Vector3& eye, const Vector3& focus,
+                         float limit) {
+  const Matrix4 toWorld = glm::inverse(viewProj);
+  float extent = 0.0f;
+  for (const Vector2 corner : {Vector2{-1, -1}, Vector2{1, -1}, Vector2{-1, 1}, Vector2{1, 1}}) {
+    const Vector4 far = toWorld * Vector4(corner.x, corner.y, 1.0f, 1.0f);
+    const Vector3 dir = math::Normalize(Vector3(far) / far.w - eye);
+    float reach = limit;
+    if (dir.y < -1e-3f) {
+      const Vector3 hit = eye + dir * ((focus.y - eye.y) / dir.y);
+      reach = std::hypot(hit.x - focus.x, hit.z - focus.z);
+    }
+    extent = std::max(extent, reach);
+  }
+  return math::Clamp(extent, std::min(kMinShadowExtent, limit), limit);
 }
 
 }  // namespace
@@ -155,6 +178,8 @@ FrameSettings RenderSystem::MakeFrameSettings(bool& hasCamera) const {
   FrameSettings s;
   s.viewportWidth = std::max(context_.Width(), 1);
   s.viewportHeight = std::max(context_.Height(), 1);
+  s.renderScale =
+      renderScale_ > 0 ? renderScale_ : DefaultRenderScale(s.viewportWidth, s.viewportHeight);
   const Camera* camera = Camera::Rendering(world_);
   hasCamera = camera != nullptr;
   float shadowDistance = 25.0f;
@@ -186,6 +211,8 @@ FrameSettings RenderSystem::MakeFrameSettings(bool& hasCamera) const {
   s.fogStart = camera->fogStart;
   s.fogEnd = camera->fogEnd;
   s.shadowFocus = ShadowFocus(t.position(), t.forward(), shadowDistance);
+  s.shadowExtent =
+      FittedShadowExtent(s.projection * s.view, t.position(), s.shadowFocus, shadowDistance);
   return s;
 }
 

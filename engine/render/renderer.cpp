@@ -24,6 +24,15 @@ void SetColor3(GLint location, const Color& c) {
   glUniform3f(location, c.r, c.g, c.b);
 }
 
+// glClearDepth is desktop-only, glClearDepthf needs GL 4.1 there.
+void ClearDepth(float depth) {
+  if (gl::IsEs()) {
+    glClearDepthf(depth);
+  } else {
+    glClearDepth(depth);
+  }
+}
+
 // Clip planes of a view-projection matrix (GL clip space, −w..w on every axis).
 std::array<Vector4, 6> PlanesOf(const Matrix4& m) {
   const Matrix4 t = glm::transpose(m);  // rows of m
@@ -41,6 +50,13 @@ bool Overlaps(const std::array<Vector4, 6>& planes, const Bounds& b) {
 }
 
 }  // namespace
+
+float DefaultRenderScale(int viewportWidth, int viewportHeight) {
+  constexpr double kBudgetPixels = 1280.0 * 720.0;
+  const double pixels = static_cast<double>(viewportWidth) * viewportHeight;
+  if (pixels <= kBudgetPixels) return 1.0f;
+  return std::max(0.25f, static_cast<float>(std::sqrt(kBudgetPixels / pixels)));
+}
 
 std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options) {
   if (!gl::ContextAlive()) {
@@ -63,14 +79,11 @@ bool Renderer::Init(const RendererOptions& options) {
 
   const GLuint m = meshProgram_.Id();
   auto at = [m](const char* name) { return glGetUniformLocation(m, name); };
-  mesh_ = {at("uModel"),         at("uNormalMatrix"),  at("uViewProj"),
-           at("uLightViewProj"), at("uUvTransform"),   at("uNormalBias"),
-           at("uColor"),         at("uTexture"),       at("uShadowMap"),
-           at("uShadowTexel"),   at("uUnlit"),         at("uReceiveShadows"),
-           at("uShadowsOn"),     at("uToLight"),       at("uLightColor"),
-           at("uAmbientSky"),    at("uAmbientGround"), at("uShadowStrength"),
-           at("uCameraPos"),     at("uFogColor"),      at("uFog")};
-  depthModel_ = glGetUniformLocation(depthProgram_.Id(), "uModel");
+  mesh_ = {at("uViewProj"),   at("uLightViewProj"), at("uNormalBias"),
+           at("uTexture"),    at("uShadowMap"),     at("uShadowTexel"),
+           at("uShadowsOn"),  at("uToLight"),       at("uLightColor"),
+           at("uAmbientSky"), at("uAmbientGround"), at("uShadowStrength"),
+           at("uCameraPos"),  at("uFogColor"),      at("uFog")};
   depthLightViewProj_ = glGetUniformLocation(depthProgram_.Id(), "uLightViewProj");
   skyTop_ = glGetUniformLocation(skyProgram_.Id(), "uSkyTop");
   skyBottom_ = glGetUniformLocation(skyProgram_.Id(), "uSkyBottom");
@@ -78,7 +91,8 @@ bool Renderer::Init(const RendererOptions& options) {
   spriteViewProj_ = glGetUniformLocation(spriteProgram_.Id(), "uViewProj");
   spriteTexture_ = glGetUniformLocation(spriteProgram_.Id(), "uTexture");
 
-  // Shadow map: a depth texture compared in the shader, lit outside its border.
+  // Shadow map: a depth texture compared in the shader. Clamped to its edge (ES has no border
+  // colour); the shader treats everything outside the map as lit.
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   shadowMapSize_ = std::max(options.shadowMapSize, 16);
@@ -88,17 +102,16 @@ bool Renderer::Init(const RendererOptions& options) {
                GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-  const float border[4] = {1, 1, 1, 1};
-  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindTexture(GL_TEXTURE_2D, 0);
   shadowFramebuffer_ = gl::Framebuffer::Create();
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.Id());
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.Id(), 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
@@ -112,6 +125,7 @@ bool Renderer::Init(const RendererOptions& options) {
   particle_ =
       Texture::FromImage(MakeSoftDiscImage(64), {TextureFilter::Linear, TextureWrap::Clamp, true});
   emptyVao_ = gl::VertexArray::Create();
+  instanceBuffer_ = gl::Buffer::Create();
   world_.Init();
   overlay_.Init();
   return true;
@@ -163,7 +177,8 @@ void Renderer::DrawMesh(const GpuMesh& mesh, const Matrix4& model, const Materia
   if (!visible && !caster) return;
   const Vector3 forward = glm::cross(cameraRight_, cameraUp_);
   const float depth = glm::dot(world.center - cameraPosition_, forward);
-  meshes_.push_back({&mesh, model, material, depth, visible, caster});
+  const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+  meshes_.push_back({&mesh, model, material, depth, visible, caster, mirrored});
 }
 
 void Renderer::EndFrame() {
@@ -175,27 +190,68 @@ void Renderer::EndFrame() {
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
 
+  const bool shadows = frame_.shadowsEnabled && frame_.shadowStrength > 0.0f;
   opaqueOrder_.clear();
   blendedOrder_.clear();
+  casterOrder_.clear();
   for (uint32_t i = 0; i < meshes_.size(); ++i) {
+    if (shadows && meshes_[i].caster) casterOrder_.push_back(i);
     if (!meshes_[i].visible) continue;
     (meshes_[i].material.color.a < 0.999f ? blendedOrder_ : opaqueOrder_).push_back(i);
   }
-  std::sort(blendedOrder_.begin(), blendedOrder_.end(),
-            [this](uint32_t a, uint32_t b) { return meshes_[a].viewDepth > meshes_[b].viewDepth; });
+  // Opaque meshes and shadow casters are grouped by what a draw shares (mesh, texture,
+  // winding), keeping submission order inside a group; blended ones go back to front and
+  // share a draw only with identical neighbours.
+  auto byState = [this](uint32_t a, uint32_t b) {
+    const MeshItem& x = meshes_[a];
+    const MeshItem& y = meshes_[b];
+    const GLuint xv = x.mesh->VertexArray(), yv = y.mesh->VertexArray();
+    if (xv != yv) return xv < yv;
+    const GLuint xt = TextureId(x.material.texture), yt = TextureId(y.material.texture);
+    if (xt != yt) return xt < yt;
+    return x.mirrored < y.mirrored;
+  };
+  std::stable_sort(opaqueOrder_.begin(), opaqueOrder_.end(), byState);
+  std::stable_sort(casterOrder_.begin(), casterOrder_.end(), [this](uint32_t a, uint32_t b) {
+    return meshes_[a].mesh->VertexArray() < meshes_[b].mesh->VertexArray();
+  });
+  std::stable_sort(blendedOrder_.begin(), blendedOrder_.end(), [this](uint32_t a, uint32_t b) {
+    return meshes_[a].viewDepth > meshes_[b].viewDepth;
+  });
 
-  const bool shadows = frame_.shadowsEnabled && frame_.shadowStrength > 0.0f;
-  if (shadows) DrawShadowPass();
+  instances_.clear();
+  runs_.clear();
+  uint32_t casterRuns = 0, opaqueRuns = 0, blendedRuns = 0;
+  const uint32_t casterFirst = BuildRuns(casterOrder_, casterRuns);
+  const uint32_t opaqueFirst = BuildRuns(opaqueOrder_, opaqueRuns);
+  const uint32_t blendedFirst = BuildRuns(blendedOrder_, blendedRuns);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.Id());
+  // A fresh store each frame: the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+               instances_.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-  glViewport(0, 0, frame_.viewportWidth, frame_.viewportHeight);
+  if (shadows) DrawShadowPass(casterFirst, casterRuns);
+
+  // The 3D scene goes into a smaller target when scaled, and is scaled up before the overlay.
+  const float scale = math::Clamp(frame_.renderScale, 0.25f, 1.0f);
+  int sceneWidth = frame_.viewportWidth, sceneHeight = frame_.viewportHeight;
+  bool scaled = false;
+  if (scale < 1.0f) {
+    sceneWidth = std::max(1, static_cast<int>(std::lround(frame_.viewportWidth * scale)));
+    sceneHeight = std::max(1, static_cast<int>(std::lround(frame_.viewportHeight * scale)));
+    scaled = EnsureSceneTarget(sceneWidth, sceneHeight);
+    if (!scaled) sceneWidth = frame_.viewportWidth, sceneHeight = frame_.viewportHeight;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFramebuffer_.Id() : static_cast<GLuint>(target));
+  glViewport(0, 0, sceneWidth, sceneHeight);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glClearColor(frame_.skyBottom.r, frame_.skyBottom.g, frame_.skyBottom.b, 1.0f);
-  glClearDepth(1.0);
+  ClearDepth(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  DrawSky();
+  DrawSky(sceneHeight);
 
   // Per-frame mesh state.
   glUseProgram(meshProgram_.Id());
@@ -224,15 +280,24 @@ void Renderer::EndFrame() {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
-  DrawMeshes(opaqueOrder_);
+  DrawMeshes(opaqueFirst, opaqueRuns);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawMeshes(blendedOrder_);
+  DrawMeshes(blendedFirst, blendedRuns);
   glFrontFace(GL_CCW);
 
   glDisable(GL_CULL_FACE);
   DrawSprites(world_, viewProj_, true);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_.Id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, frame_.viewportWidth,
+                      frame_.viewportHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, frame_.viewportWidth, frame_.viewportHeight);
+    ++stats_.drawCalls;
+  }
   const Matrix4 overlayProj = glm::ortho(0.0f, static_cast<float>(frame_.viewportWidth), 0.0f,
                                          static_cast<float>(frame_.viewportHeight), -1.0f, 1.0f);
   DrawSprites(overlay_, overlayProj, false);
@@ -255,11 +320,74 @@ void Renderer::EndFrame() {
   overlay_.Clear();
 }
 
-void Renderer::DrawShadowPass() {
+uint32_t Renderer::BuildRuns(const std::vector<uint32_t>& order, uint32_t& count) {
+  const auto first = static_cast<uint32_t>(runs_.size());
+  for (uint32_t index : order) {
+    const MeshItem& item = meshes_[index];
+    const MaterialParams& m = item.material;
+    const bool joins = runs_.size() > first && runs_.back().item->mesh == item.mesh &&
+                       TextureId(runs_.back().item->material.texture) == TextureId(m.texture) &&
+                       runs_.back().item->mirrored == item.mirrored;
+    if (joins) {
+      ++runs_.back().count;
+    } else {
+      runs_.push_back({static_cast<uint32_t>(instances_.size()), 1, &item});
+    }
+    instances_.push_back({item.model, Vector4(m.color.r, m.color.g, m.color.b, m.color.a),
+                          Vector4(m.textureScale, m.textureOffset),
+                          Vector4(m.unlit ? 1 : 0, m.receiveShadows ? 1 : 0, 0, 0)});
+  }
+  count = static_cast<uint32_t>(runs_.size()) - first;
+  return first;
+}
+
+void Renderer::BindInstances(uint32_t first) {
+  constexpr auto stride = static_cast<GLsizei>(sizeof(Instance));
+  const size_t base = first * sizeof(Instance);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.Id());
+  for (GLuint i = 0; i < 7; ++i) {
+    const GLuint location = kInstanceModel + i;
+    glEnableVertexAttribArray(location);
+    glVertexAttribDivisor(location, 1);
+    glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + i * sizeof(Vector4)));
+  }
+}
+
+bool Renderer::EnsureSceneTarget(int width, int height) {
+  if (sceneFramebuffer_ && width == sceneWidth_ && height == sceneHeight_) return true;
+  if (!sceneFramebuffer_) {
+    sceneFramebuffer_ = gl::Framebuffer::Create();
+    sceneColor_ = gl::Renderbuffer::Create();
+    sceneDepth_ = gl::Renderbuffer::Create();
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_.Id());
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_.Id());
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_.Id());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                            sceneColor_.Id());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            sceneDepth_.Id());
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log::Error("render: the scaled scene target {0}x{1} is incomplete; drawing at full size", width,
+               height);
+    sceneFramebuffer_.Reset();
+    sceneWidth_ = sceneHeight_ = 0;
+    return false;
+  }
+  sceneWidth_ = width;
+  sceneHeight_ = height;
+  return true;
+}
+
+void Renderer::DrawShadowPass(uint32_t first, uint32_t count) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.Id());
   glViewport(0, 0, shadowMapSize_, shadowMapSize_);
   glDepthMask(GL_TRUE);
-  glClearDepth(1.0);
+  ClearDepth(1.0f);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -269,22 +397,19 @@ void Renderer::DrawShadowPass() {
   glPolygonOffset(2.0f, 4.0f);
   glUseProgram(depthProgram_.Id());
   glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-  GLuint boundVao = 0;
-  for (const MeshItem& item : meshes_) {
-    if (!item.caster) continue;
-    glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(item.model));
-    if (item.mesh->VertexArray() != boundVao) {
-      boundVao = item.mesh->VertexArray();
-      glBindVertexArray(boundVao);
-    }
-    glDrawElements(GL_TRIANGLES, item.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr);
-    ++stats_.shadowCasters;
+  for (uint32_t r = first; r < first + count; ++r) {
+    const Run& run = runs_[r];
+    glBindVertexArray(run.item->mesh->VertexArray());
+    BindInstances(run.first);
+    glDrawElementsInstanced(GL_TRIANGLES, run.item->mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(run.count));
+    stats_.shadowCasters += static_cast<int>(run.count);
     ++stats_.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::DrawSky() {
+void Renderer::DrawSky(int height) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -292,49 +417,38 @@ void Renderer::DrawSky() {
   glUseProgram(skyProgram_.Id());
   SetColor3(skyTop_, frame_.skyTop);
   SetColor3(skyBottom_, frame_.skyBottom);
-  glUniform1f(skyHeight_, static_cast<float>(std::max(frame_.viewportHeight, 1)));
+  glUniform1f(skyHeight_, static_cast<float>(std::max(height, 1)));
   glBindVertexArray(emptyVao_.Id());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
 }
 
-void Renderer::DrawMeshes(const std::vector<uint32_t>& order) {
-  GLuint boundVao = 0;
+void Renderer::DrawMeshes(uint32_t first, uint32_t count) {
   GLuint boundTexture = 0;
   GLenum frontFace = 0;
   glActiveTexture(GL_TEXTURE0 + kTextureUnit);
-  for (uint32_t index : order) {
-    const MeshItem& item = meshes_[index];
-    const MaterialParams& m = item.material;
-    const glm::mat3 linear(item.model);
-    const glm::mat3 normalMatrix = glm::inverseTranspose(linear);
-    glUniformMatrix4fv(mesh_.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniformMatrix3fv(mesh_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4f(mesh_.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform4f(mesh_.uvTransform, m.textureScale.x, m.textureScale.y, m.textureOffset.x,
-                m.textureOffset.y);
-    glUniform1i(mesh_.unlit, m.unlit ? 1 : 0);
-    glUniform1i(mesh_.receiveShadows, m.receiveShadows ? 1 : 0);
+  for (uint32_t r = first; r < first + count; ++r) {
+    const Run& run = runs_[r];
+    const MeshItem& item = *run.item;
     // Front faces wind clockwise on screen; a mirroring model matrix flips that.
-    const GLenum face = glm::determinant(linear) < 0.0f ? GL_CCW : GL_CW;
+    const GLenum face = item.mirrored ? GL_CCW : GL_CW;
     if (face != frontFace) {
       frontFace = face;
       glFrontFace(face);
     }
-    const GLuint texture = TextureId(m.texture);
+    const GLuint texture = TextureId(item.material.texture);
     if (texture != boundTexture) {
       boundTexture = texture;
       glBindTexture(GL_TEXTURE_2D, texture);
     }
-    if (item.mesh->VertexArray() != boundVao) {
-      boundVao = item.mesh->VertexArray();
-      glBindVertexArray(boundVao);
-    }
-    glDrawElements(GL_TRIANGLES, item.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr);
-    ++stats_.meshes;
+    glBindVertexArray(item.mesh->VertexArray());
+    BindInstances(run.first);
+    glDrawElementsInstanced(GL_TRIANGLES, item.mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(run.count));
+    stats_.meshes += static_cast<int>(run.count);
     ++stats_.drawCalls;
-    stats_.triangles += item.mesh->IndexCount() / 3;
+    stats_.triangles += static_cast<int>(run.count) * (item.mesh->IndexCount() / 3);
   }
 }
 

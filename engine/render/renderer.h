@@ -59,7 +59,16 @@ struct FrameSettings {
   float shadowExtent = 25.0f;
   /// 0: shadows invisible, 1: shadowed faces get ambient light only.
   float shadowStrength = 0.65f;
+
+  /// Share of the viewport's width and height the 3D scene (sky, meshes, world sprites and
+  /// world-space UI) is drawn at, 0.25..1; the result is scaled up into the target and the 2D
+  /// overlay is drawn on top at full resolution.
+  float renderScale = 1.0f;
 };
+
+/// The render scale that keeps the 3D scene at or under 1280 × 720 pixels (the frame budget is
+/// measured there): 1 for screens up to that size, less for larger ones.
+float DefaultRenderScale(int viewportWidth, int viewportHeight);
 
 /// Screen or plane rectangle: (x, y) is the bottom-left corner, y upwards; pixels (overlay)
 /// or plane units (world-space UI).
@@ -133,8 +142,9 @@ struct LineStyle {
 };
 
 struct RendererOptions {
-  /// Shadow map edge in texels.
-  int shadowMapSize = 2048;
+  /// Shadow map edge in texels. 1024 over a box fitted to the view (at most ±25 m) keeps a
+  /// texel at or under the size of a pixel on a 720-wide phone screen at the vehicle.
+  int shadowMapSize = 1024;
 };
 
 /// What the last EndFrame drew.
@@ -211,21 +221,46 @@ class Renderer {
     float viewDepth;  // for sorting blended meshes
     bool visible;     // inside the view frustum
     bool caster;      // casts shadows and lies inside the shadow box
+    bool mirrored;    // the model matrix flips handedness
   };
   /// Six clip planes (a, b, c, d; inside when a·x + b·y + c·z + d ≥ 0).
   using Planes = std::array<Vector4, 6>;
   struct MeshUniforms {
-    GLint model, normalMatrix, viewProj, lightViewProj, uvTransform, normalBias, color, texture,
-        shadowMap, shadowTexel, unlit, receiveShadows, shadowsOn, toLight, lightColor, ambientSky,
-        ambientGround, shadowStrength, cameraPos, fogColor, fog;
+    GLint viewProj, lightViewProj, normalBias, texture, shadowMap, shadowTexel, shadowsOn, toLight,
+        lightColor, ambientSky, ambientGround, shadowStrength, cameraPos, fogColor, fog;
   };
+  /// One instance's per-draw data, as the mesh shaders read it (attributes 4 to 10).
+  struct Instance {
+    Matrix4 model;
+    Vector4 color;
+    Vector4 uvTransform;  // xy scale, zw offset
+    Vector4 flags;        // x unlit, y receives shadows
+  };
+  /// Consecutive instances of one mesh drawn with one call.
+  struct Run {
+    uint32_t first;  // index into instances_
+    uint32_t count;
+    const MeshItem* item;  // the first item: mesh, texture, winding
+  };
+
+  /// First of the seven instance attribute locations (model matrix columns, colour, uv
+  /// transform, flags); the mesh's own attributes sit below it.
+  static constexpr GLuint kInstanceModel = 4;
 
   Renderer() = default;
   bool Init(const RendererOptions& options);
   void ComputeLightMatrix();
-  void DrawShadowPass();
-  void DrawSky();
-  void DrawMeshes(const std::vector<uint32_t>& order);
+  void DrawShadowPass(uint32_t first, uint32_t count);
+  /// Makes the scaled 3D target `width` × `height` (kept between frames); false when the
+  /// framebuffer cannot be completed.
+  bool EnsureSceneTarget(int width, int height);
+  void DrawSky(int height);
+  void DrawMeshes(uint32_t first, uint32_t count);
+  /// Appends the items of `order` to instances_ and groups neighbours that can share a draw
+  /// into runs_; returns the index of the first run and sets `count`.
+  uint32_t BuildRuns(const std::vector<uint32_t>& order, uint32_t& count);
+  /// Points the bound vertex array's instance attributes at instances_[first].
+  void BindInstances(uint32_t first);
   void DrawSprites(SpriteBatch& batch, const Matrix4& viewProj, bool world);
 
   // Shape emitters shared by the overlay and world-space UI; `model` null means overlay.
@@ -258,6 +293,10 @@ class Renderer {
   std::vector<MeshItem> meshes_;
   std::vector<uint32_t> opaqueOrder_;
   std::vector<uint32_t> blendedOrder_;
+  std::vector<uint32_t> casterOrder_;
+  std::vector<Instance> instances_;
+  std::vector<Run> runs_;
+  gl::Buffer instanceBuffer_;
   std::vector<Vector3> lineSides_;
   std::vector<float> lineDistances_;
   SpriteBatch world_;
@@ -268,10 +307,14 @@ class Renderer {
   gl::Program skyProgram_;
   gl::Program spriteProgram_;
   MeshUniforms mesh_{};
-  GLint depthModel_ = -1, depthLightViewProj_ = -1;
+  GLint depthLightViewProj_ = -1;
   GLint skyTop_ = -1, skyBottom_ = -1, skyHeight_ = -1;
   GLint spriteViewProj_ = -1, spriteTexture_ = -1;
   gl::VertexArray emptyVao_;
+  gl::Framebuffer sceneFramebuffer_;  // the scaled 3D target, when renderScale < 1
+  gl::Renderbuffer sceneColor_;
+  gl::Renderbuffer sceneDepth_;
+  int sceneWidth_ = 0, sceneHeight_ = 0;
   gl::Framebuffer shadowFramebuffer_;
   gl::TextureName shadowMap_;
   int shadowMapSize_ = 0;

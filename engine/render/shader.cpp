@@ -1,5 +1,6 @@
 #include "engine/render/shader.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/log/log.h"
@@ -26,9 +27,23 @@ std::string InfoLog(GLuint id, bool program) {
   return text;
 }
 
+// The version line and, for ES, the default precisions, put before every shader's body.
+const char* Prelude(GLenum stage) {
+  if (!gl::IsEs()) return "#version 330 core\n";
+  if (stage == GL_VERTEX_SHADER) return "#version 300 es\nprecision highp float;\n";
+  return "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+         "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
+}
+
 GLuint Compile(std::string_view name, GLenum stage, const char* source) {
+  // A body that brings its own version line loses it: the prelude names the version.
+  if (std::strncmp(source, "#version", 8) == 0) {
+    const char* next = std::strchr(source, '\n');
+    source = next ? next + 1 : "";
+  }
   const GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[2] = {Prelude(stage), source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -65,45 +80,46 @@ gl::Program Build(std::string_view name, const char* vertexSource, const char* f
   return program;
 }
 
-const char* const kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* const kMeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// Per instance: the model matrix, the material's colour, its uv transform (xy scale, zw
+// offset) and flags (x unlit, y receives shadows).
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iUvTransform;
+layout(location = 10) in vec4 iFlags;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-uniform vec4 uUvTransform;  // xy scale, zw offset
 uniform float uNormalBias;  // metres the shadow lookup moves off the surface
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vWorld;
 out vec4 vLightPos;
+flat out vec2 vFlags;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vNormal = normalize(uNormalMatrix * aNormal);
-  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vColor = aColor;
+  vec4 world = iModel * vec4(aPosition, 1.0);
+  vNormal = normalize(transpose(inverse(mat3(iModel))) * aNormal);
+  vUv = aUv * iUvTransform.xy + iUvTransform.zw;
+  vColor = iColor * aColor;
+  vFlags = iFlags.xy;
   vWorld = world.xyz;
   vLightPos = uLightViewProj * vec4(world.xyz + vNormal * uNormalBias, 1.0);
   gl_Position = uViewProj * world;
 }
 )";
 
-const char* const kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
+const char* const kMeshFragment = R"(in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vWorld;
 in vec4 vLightPos;
-uniform vec4 uColor;
+flat in vec2 vFlags;  // x unlit, y receives shadows
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
-uniform int uUnlit;
-uniform int uReceiveShadows;
 uniform int uShadowsOn;
 uniform vec3 uToLight;  // unit vector towards the light
 uniform vec3 uLightColor;
@@ -127,14 +143,14 @@ float Lit() {
 }
 
 void main() {
-  vec4 albedo = uColor * vColor * texture(uTexture, vUv);
+  vec4 albedo = vColor * texture(uTexture, vUv);
   vec3 color = albedo.rgb;
-  if (uUnlit == 0) {
+  if (vFlags.x < 0.5) {
     vec3 n = normalize(vNormal);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     float diffuse = max(dot(n, uToLight), 0.0);
     float lit = 1.0;
-    if (uShadowsOn != 0 && uReceiveShadows != 0 && diffuse > 0.0) {
+    if (uShadowsOn != 0 && vFlags.y > 0.5 && diffuse > 0.0) {
       lit = mix(1.0, Lit(), uShadowStrength);
     }
     color = albedo.rgb * (ambient + uLightColor * diffuse * lit);
@@ -147,26 +163,22 @@ void main() {
 }
 )";
 
-const char* const kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
+const char* const kDepthVertex = R"(layout(location = 0) in vec3 aPosition;
+layout(location = 4) in mat4 iModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+void main() { gl_Position = uLightViewProj * iModel * vec4(aPosition, 1.0); }
 )";
 
-const char* const kDepthFragment = R"(#version 330 core
-void main() {}
+const char* const kDepthFragment = R"(void main() {}
 )";
 
-const char* const kSkyVertex = R"(#version 330 core
-void main() {
+const char* const kSkyVertex = R"(void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
-const char* const kSkyFragment = R"(#version 330 core
-uniform vec3 uSkyTop;
+const char* const kSkyFragment = R"(uniform vec3 uSkyTop;
 uniform vec3 uSkyBottom;
 uniform float uHeight;
 out vec4 fragColor;
@@ -176,8 +188,7 @@ void main() {
 }
 )";
 
-const char* const kSpriteVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* const kSpriteVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aColor2;
@@ -199,8 +210,7 @@ void main() {
 }
 )";
 
-const char* const kSpriteFragment = R"(#version 330 core
-in vec2 vUv;
+const char* const kSpriteFragment = R"(in vec2 vUv;
 in vec4 vColor;
 in vec4 vColor2;
 in vec4 vParams;

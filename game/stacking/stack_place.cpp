@@ -52,9 +52,6 @@ bool StackPlace::AddToStack(ResourceItem* resourceItem) {
                        Name());
     return false;
   }
-  // An item outside this pile holds none of its slots; any other target (a station's fixed
-  // point) must not be re-placed as a cell of this grid.
-  stackable->SetTargetStackTransform(nullptr);
   stackedItems.push_back(resourceItem);
   ReArrange();
   OnAddResourceEvent.Invoke(resourceItem);

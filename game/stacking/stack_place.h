@@ -59,7 +59,6 @@ class StackPlace : public Korvale::Stacking::StackLayout_Grid3D {
   void ReArrange();
   Korvale::Stacking::StackTransform* TakeFreeSlot();
   void ReleaseSlot(ResourceItem& item);
-  bool IsOwnSlot(const Korvale::Stacking::StackTransform* slot) const;
   bool Contains(const ResourceItem& item) const;
   /// Drops destroyed items from the list (a caller's fault) and reclaims their slots.
   /// True when any was dropped; the remaining slots then need re-placing.

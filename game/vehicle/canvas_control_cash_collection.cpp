@@ -40,7 +40,13 @@ void CanvasControl_CashCollection::AddCash() {
     clipPlayer->Play();
   }
   if (IsTaskRunning(deactivationTask)) StopTask(deactivationTask);
-  if (gameObject().activeInHierarchy()) deactivationTask = StartTask(HideAfterDelay(), "hide");
+  if (!gameObject().activeInHierarchy()) {
+    // The vehicle is switched off: no burst can run or end, so none is counted.
+    cashCount = 0;
+    gameObject().SetActive(false);
+    return;
+  }
+  deactivationTask = StartTask(HideAfterDelay(), "hide");
 }
 
 engine::Task CanvasControl_CashCollection::HideAfterDelay() {
@@ -54,6 +60,12 @@ engine::Task CanvasControl_CashCollection::HideAfterDelay() {
 // Also on showing: LateUpdate starts only in the frame after the first show.
 void CanvasControl_CashCollection::OnEnable() {
   if (actionStarted_) transform().SetEulerAngles(startRotation);
+}
+
+// Hidden by any means (also with the vehicle), the burst is over: its hide task has stopped.
+void CanvasControl_CashCollection::OnDisable() {
+  cashCount = 0;
+  deactivationTask = {};
 }
 
 void CanvasControl_CashCollection::LateUpdate() {

@@ -43,6 +43,7 @@ class CanvasControl_CashCollection : public engine::Component {
   void AddCash();
 
   void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override;
 
  private:

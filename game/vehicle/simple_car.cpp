@@ -47,7 +47,6 @@ float SpringOffset(float x, float limit) {
 }  // namespace
 
 void SimpleCar::Awake() {
-  if (!m_rigidbody) m_rigidbody = GetComponent<engine::Rigidbody>();
   if (InputProvider* provider = inputProvider.Get()) {
     provider->OnDrag.Add(this, &SimpleCar::OnDrag);
     provider->OnTouch.Add(this, &SimpleCar::OnTouch);
@@ -162,7 +161,9 @@ void SimpleCar::Movement(float dt) {
 
   const float speed = moveAmountSmoothed * maxForwardSpeed;
   currentSpeed_ = speed * dt;
-  const Quaternion turn = math::AngleAxis(rotationAmountSmoothed * maxRotationSpeed * dt, up);
+  // The turn acts in the vehicle's own frame, so it is about the vehicle's own up axis.
+  const Quaternion turn =
+      math::AngleAxis(rotationAmountSmoothed * maxRotationSpeed * dt, math::kUp);
   transform().SetRotation(look * turn);
 
   if (engine::Rigidbody* body = m_rigidbody.Get()) {

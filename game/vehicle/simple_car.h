@@ -7,8 +7,7 @@
 //
 // Drive modes: with `m_rigidbody` the movement runs in FixedUpdate with the fixed step and
 // moves by the body's velocity; without one it runs in Update with the frame time and moves
-// the Transform directly. When `m_rigidbody` is not set, a Rigidbody on the vehicle's own
-// object is taken at creation.
+// the Transform directly, even when the object carries a Rigidbody that was not assigned.
 //
 // Configuration: the four wheel objects must be set (they are expected to be children of the
 // vehicle, in their named corners); a missing one is logged once and the vehicle stays put.

@@ -95,17 +95,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SwitchCase {
   const char* name;
-  bool toggleTrigger;  // else the ball's collider
-  bool byObject;       // deactivate the object instead of disabling the collider
+  bool toggleTrigger;   // else the other collider
+  bool byObject;        // deactivate the object instead of disabling the collider
+  bool otherIsTrigger;  // a trigger on a kinematic body instead of a resting ball
 };
 
-class TriggerSwitchTest : public TriggerTest, public ::testing::WithParamInterface<SwitchCase> {};
+class TriggerSwitchTest : public TriggerTest, public ::testing::WithParamInterface<SwitchCase> {
+ protected:
+  /// A trigger on a kinematic body inside a static zone, after the enter reports went out.
+  void ProbeInZone() {
+    Zone("zone", {0, 0.55f, 0}, {4, 1, 4});
+    engine::GameObject* probe = MakeInactive("ball");
+    probe->transform().SetPosition({0, 0.25f, 0});
+    probe->AddComponent<engine::SphereCollider>()->isTrigger = true;
+    probe->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    Record(probe);
+    probe->SetActive(true);
+    Step();
+    EXPECT_EQ(journal, (Journal{"zone enter ball", "ball enter zone"}));
+    journal.clear();
+  }
+};
 
 TEST_P(TriggerSwitchTest, OffWhileInsideGivesNoExitAndOnWhileOverlappingGivesAnEnter) {
   const SwitchCase& c = GetParam();
-  engine::Rigidbody* ball = BallRestingInZone();
+  if (c.otherIsTrigger) {
+    ProbeInZone();
+  } else {
+    BallRestingInZone();
+  }
   engine::GameObject* zone = world().Find("zone");
-  engine::GameObject* target = c.toggleTrigger ? zone : &ball->gameObject();
+  engine::GameObject* target = c.toggleTrigger ? zone : world().Find("ball");
   auto toggle = [&](bool on) {
     if (c.byObject) {
       target->SetActive(on);
@@ -119,17 +139,26 @@ TEST_P(TriggerSwitchTest, OffWhileInsideGivesNoExitAndOnWhileOverlappingGivesAnE
   toggle(true);
   EXPECT_EQ(journal, Journal{});  // reported after the next step, not at once
   Step();
-  EXPECT_EQ(journal, (Journal{"zone enter ball", "ball enter zone"}));
+  // Of two triggers the one registered first hears first; switching on registers anew.
+  if (c.otherIsTrigger && c.toggleTrigger) {
+    EXPECT_EQ(journal, (Journal{"ball enter zone", "zone enter ball"}));
+  } else {
+    EXPECT_EQ(journal, (Journal{"zone enter ball", "ball enter zone"}));
+  }
   Steps(3);
   EXPECT_EQ(journal.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TriggerSwitchTest,
-                         ::testing::Values(SwitchCase{"TriggerDisabled", true, false},
-                                           SwitchCase{"TriggerObjectInactive", true, true},
-                                           SwitchCase{"SolidDisabled", false, false},
-                                           SwitchCase{"SolidObjectInactive", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TriggerSwitchTest,
+    ::testing::Values(SwitchCase{"TriggerDisabled", true, false, false},
+                      SwitchCase{"TriggerObjectInactive", true, true, false},
+                      SwitchCase{"SolidDisabled", false, false, false},
+                      SwitchCase{"SolidObjectInactive", false, true, false},
+                      SwitchCase{"TriggerDisabledBesideATrigger", true, false, true},
+                      SwitchCase{"OtherTriggerDisabled", false, false, true},
+                      SwitchCase{"OtherTriggerObjectInactive", false, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DestroyCase {
   const char* name;
@@ -177,9 +206,93 @@ TEST_F(TriggerTest, IgnoredLayerPairGivesNoReportsUntilTheMatrixAllowsItAgain) {
   EXPECT_EQ(journal, Journal{"zone enter ignored"});
 }
 
+// Who reports to whom. Object "a" is moved by its Transform through object "b", which rests
+// where it was put; either may be a trigger or a solid, on nothing, a dynamic body (no gravity)
+// or a kinematic one.
+enum class Rides { kNothing, kDynamicBody, kKinematicBody };
+
+struct Side {
+  Rides rides;
+  bool trigger;
+};
+
+struct RuleCase {
+  const char* name;
+  Side a, b;
+  bool reports;
+};
+
+class TriggerRuleTest : public TriggerTest, public ::testing::WithParamInterface<RuleCase> {
+ protected:
+  engine::GameObject* MakeSide(const std::string& name, const Side& side, float x) {
+    engine::GameObject* go = MakeInactive(name);
+    go->transform().SetPosition({x, 0, 0});
+    go->AddComponent<engine::BoxCollider>()->isTrigger = side.trigger;
+    if (side.rides != Rides::kNothing) {
+      auto* body = go->AddComponent<engine::Rigidbody>();
+      body->useGravity = false;
+      body->isKinematic = side.rides == Rides::kKinematicBody;
+    }
+    Record(go);
+    go->SetActive(true);
+    return go;
+  }
+};
+
+TEST_P(TriggerRuleTest, APairReportsOnlyWhenOneSideRidesOnABody) {
+  const RuleCase& c = GetParam();
+  engine::GameObject* a = MakeSide("a", c.a, -3);
+  MakeSide("b", c.b, 0);
+  for (int i = 0; i < 60; ++i) {
+    a->transform().Translate({0.1f, 0, 0});
+    Step();
+  }
+  EXPECT_NEAR(a->transform().position().x, 3, 1e-3f);
+  if (!c.reports) {
+    EXPECT_EQ(journal, Journal{});
+    return;
+  }
+  // The trigger side hears first; of two triggers, the one registered first ("a").
+  const std::string first = c.a.trigger ? "a" : "b", second = c.a.trigger ? "b" : "a";
+  EXPECT_EQ(journal, (Journal{first + " enter " + second, second + " enter " + first,
+                              first + " exit " + second, second + " exit " + first}));
+}
+
+constexpr Side kStaticSolid{Rides::kNothing, false};
+constexpr Side kStaticTrigger{Rides::kNothing, true};
+constexpr Side kDynamicSolid{Rides::kDynamicBody, false};
+constexpr Side kDynamicTrigger{Rides::kDynamicBody, true};
+constexpr Side kKinematicSolid{Rides::kKinematicBody, false};
+constexpr Side kKinematicTrigger{Rides::kKinematicBody, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TriggerRuleTest,
+    ::testing::Values(
+        // Nothing rides on a body: a volume carried by code without one meets no static thing.
+        RuleCase{"StaticTriggerThroughStaticSolid", kStaticTrigger, kStaticSolid, false},
+        RuleCase{"StaticSolidThroughStaticTrigger", kStaticSolid, kStaticTrigger, false},
+        RuleCase{"StaticTriggerThroughStaticTrigger", kStaticTrigger, kStaticTrigger, false},
+        // One side rides on a body, kinematic or dynamic.
+        RuleCase{"KinematicTriggerThroughStaticSolid", kKinematicTrigger, kStaticSolid, true},
+        RuleCase{"KinematicTriggerThroughStaticTrigger", kKinematicTrigger, kStaticTrigger, true},
+        RuleCase{"KinematicSolidThroughStaticTrigger", kKinematicSolid, kStaticTrigger, true},
+        RuleCase{"DynamicTriggerThroughStaticSolid", kDynamicTrigger, kStaticSolid, true},
+        RuleCase{"DynamicTriggerThroughStaticTrigger", kDynamicTrigger, kStaticTrigger, true},
+        RuleCase{"DynamicSolidThroughStaticTrigger", kDynamicSolid, kStaticTrigger, true},
+        RuleCase{"StaticTriggerThroughDynamicSolid", kStaticTrigger, kDynamicSolid, true},
+        RuleCase{"StaticTriggerThroughKinematicSolid", kStaticTrigger, kKinematicSolid, true},
+        RuleCase{"StaticTriggerThroughKinematicTrigger", kStaticTrigger, kKinematicTrigger, true},
+        RuleCase{"StaticSolidThroughDynamicTrigger", kStaticSolid, kDynamicTrigger, true},
+        // Both ride on bodies of their own.
+        RuleCase{"KinematicTriggerThroughKinematicTrigger", kKinematicTrigger, kKinematicTrigger,
+                 true},
+        RuleCase{"DynamicTriggerThroughKinematicSolid", kDynamicTrigger, kKinematicSolid, true},
+        RuleCase{"KinematicSolidThroughDynamicTrigger", kKinematicSolid, kDynamicTrigger, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TriggerTest, SomePairsNeverReport) {
-  // Two triggers overlapping each other; a station whose solid base and trigger area share
-  // an object; a falling body carrying only a trigger through a static zone.
+  // Two static triggers overlapping each other; a station whose solid base and trigger area
+  // share an object; a falling body carrying two overlapping triggers and nothing solid.
   Zone("a", {0, 0, 0}, {2, 2, 2});
   Zone("b", {0.5f, 0, 0}, {2, 2, 2});
   engine::GameObject* station = Make("station");
@@ -188,29 +301,42 @@ TEST_F(TriggerTest, SomePairsNeverReport) {
   AddBox(station, {2, 1, 2}, false);
   AddBox(station, {3, 3, 3}, true);
   engine::GameObject* ghost = MakeInactive("ghost");
-  ghost->transform().SetPosition({0, 5, 0});
+  ghost->transform().SetPosition({-10, 5, 0});
   ghost->AddComponent<engine::SphereCollider>()->isTrigger = true;
   ghost->AddComponent<engine::Rigidbody>();
   Record(ghost);
+  engine::GameObject* reach = Make("reach", ghost);
+  Record(reach);
+  AddBox(reach, {2, 2, 2}, true);
   ghost->SetActive(true);
   Steps(100);
   EXPECT_EQ(journal, Journal{});
   EXPECT_LT(ghost->transform().position().y, -10);  // fell through everything
+  EXPECT_EQ(reach->GetComponent<engine::Collider>()->attachedRigidbody(),
+            ghost->GetComponent<engine::Rigidbody>());
 }
 
-TEST_F(TriggerTest, TriggerMovedByItsTransformMeetsStaticColliders) {
-  // A volume carried by code (no body) passes over a static post.
-  engine::GameObject* post = Make("post");
-  post->transform().SetPosition({5, 0, 0});
-  AddBox(post, {1, 2, 1}, false);
-  Record(post);
-  engine::BoxCollider* zone = Zone("zone", {0, 0, 0}, {1, 1, 1});
-  for (int i = 0; i < 100; ++i) {
-    zone->transform().Translate({0.1f, 0, 0});
-    Step();
-  }
-  EXPECT_EQ(journal,
-            (Journal{"zone enter post", "post enter zone", "zone exit post", "post exit zone"}));
+TEST_F(TriggerTest, ABodyLeavingOrJoiningChangesWhatAStaticTriggerMeets) {
+  // A probe on a kinematic body rests inside a static zone; both are triggers.
+  Zone("zone", {0, 0, 0}, {2, 2, 2});
+  engine::GameObject* probe = MakeInactive("probe");
+  probe->AddComponent<engine::SphereCollider>()->isTrigger = true;
+  auto* body = probe->AddComponent<engine::Rigidbody>();
+  body->isKinematic = true;
+  Record(probe);
+  probe->SetActive(true);
+  Step();
+  EXPECT_EQ(journal, (Journal{"zone enter probe", "probe enter zone"}));
+  journal.clear();
+  // Without its body the probe is a static volume, which the zone does not meet; the body
+  // switched on again brings the pair back.
+  body->SetEnabled(false);
+  Steps(2);
+  EXPECT_EQ(journal, (Journal{"zone exit probe", "probe exit zone"}));
+  journal.clear();
+  body->SetEnabled(true);
+  Steps(2);
+  EXPECT_EQ(journal, (Journal{"zone enter probe", "probe enter zone"}));
 }
 
 TEST_F(TriggerTest, TriggerRidingOnABodyReportsOtherCollidersButNotItsOwnBody) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/render/font_cache.h"
 #include "engine/render/gpu_mesh.h"
 #include "tests/engine/render/render_test_env.h"
 
@@ -604,14 +605,45 @@ TEST_F(RenderTest, StatsCountCullingAndSpriteBatches) {
     for (int i = 0; i < 3; ++i)
       r.DrawMesh(box_, Translate({0, 0, 5}), MaterialParams{});
     r.DrawMesh(box_, Translate({0, 0, -5}), MaterialParams{});  // behind the camera
+    MaterialParams textured;
+    textured.texture = &other;
+    r.DrawMesh(box_, Translate({1, 0, 5}), textured);
+    r.DrawMesh(box_, Translate({1, 0, 5}) * glm::scale(Matrix4(1.0f), Vector3(-1, 1, 1)),
+               MaterialParams{});                              // mirrored: its own winding
+    r.DrawMesh(box_, Translate({2, 0, 5}), MaterialParams{});  // joins the first three
   });
   const FrameStats& stats = renderer_->Stats();
   EXPECT_EQ(stats.spriteQuads, 12);
-  EXPECT_EQ(stats.meshes, 3);
+  EXPECT_EQ(stats.meshes, 6);
   EXPECT_EQ(stats.culled, 1);
-  EXPECT_EQ(stats.triangles, 36);
-  // sky + 3 meshes + 3 texture runs; shadows are off
+  EXPECT_EQ(stats.triangles, 6 * 12);
+  // sky + one instanced draw per (mesh, texture, winding): plain ×4, textured, mirrored
+  // + 3 sprite texture runs; shadows are off
   EXPECT_EQ(stats.drawCalls, 1 + 3 + 3);
+}
+
+TEST_F(RenderTest, AScaledSceneKeepsTheOverlayAtFullResolution) {
+  FrameSettings s = test::CameraLookingAt({0, 3, -10}, {0, 0.5f, 0});
+  s.shadowsEnabled = false;
+  auto draw = [&](Renderer& r) {
+    r.DrawMesh(box_, Translate({0, 0.5f, 0}) * glm::scale(Matrix4(1.0f), Vector3(3)), Unlit(kRed));
+    r.DrawRect2D({11, 7, 31, 17}, kBlue);  // odd pixel edges, which half resolution cannot hold
+  };
+  const PixelImage full = Render(s, draw);
+  s.renderScale = 0.5f;
+  const PixelImage half = Render(s, draw);
+  const int cx = test::kWidth / 2, cy = test::kHeight / 2;
+  EXPECT_LE(ColorDistance(half.AtFromBottom(cx, cy), Expected(kRed)), 3) << "the scene is there";
+  for (const auto& [x, y] : {std::pair{10, 10}, {11, 10}, {41, 10}, {42, 10}, {20, 6}, {20, 7}})
+    EXPECT_EQ(half.AtFromBottom(x, y), full.AtFromBottom(x, y)) << x << "," << y;
+
+  const struct {
+    int width, height;
+    float scale;
+  } cases[] = {
+      {1280, 720, 1}, {720, 1280, 1}, {640, 360, 1}, {1080, 1920, 2.0f / 3}, {2560, 1440, 0.5f}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(DefaultRenderScale(c.width, c.height), c.scale, 1e-4) << c.width << "x" << c.height;
 }
 
 TEST_F(RenderTest, ScreenshotPngRoundTrip) {
@@ -662,6 +694,34 @@ TEST_F(RenderTest, FailuresLogAndReturnNothing) {
   EXPECT_EQ(Font::Load(junk), nullptr);
   EXPECT_TRUE(capture_.Contains("render: '" + junk + "' is not a TrueType font"));
   std::filesystem::remove(junk);
+}
+
+TEST_F(RenderTest, BakedFontsAreKeptOnDiskAndADamagedCopyIsBakedAgain) {
+  const std::filesystem::path dir = ::testing::TempDir() + "/bh_font_cache";
+  std::filesystem::remove_all(dir);
+  font_cache::SetDirectory(dir);
+  const std::unique_ptr<Font> baked = Font::Load(Font::kDefaultPath);
+  ASSERT_NE(baked, nullptr);
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  const std::filesystem::path file = std::filesystem::directory_iterator(dir)->path();
+
+  auto same = [&](const Font& font) {
+    EXPECT_EQ(font.LineHeight(32), baked->LineHeight(32));
+    EXPECT_EQ(font.MeasureText("Brickhaul AV", 32), baked->MeasureText("Brickhaul AV", 32));
+    EXPECT_EQ(font.Find('g').u0, baked->Find('g').u0);
+    EXPECT_EQ(font.Atlas().Height(), baked->Atlas().Height());
+  };
+  const std::unique_ptr<Font> cached = Font::Load(Font::kDefaultPath);
+  ASSERT_NE(cached, nullptr);
+  same(*cached);
+
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);  // a killed write
+  const std::unique_ptr<Font> rebaked = Font::Load(Font::kDefaultPath);
+  ASSERT_NE(rebaked, nullptr);
+  same(*rebaked);
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+  font_cache::SetDirectory({});
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(RenderTest, GlObjectsOfAnOldContextNeverTouchANewOne) {

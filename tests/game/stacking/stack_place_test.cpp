@@ -270,23 +270,24 @@ TEST_F(PileTest, FaultyAddsAreRefusedWithALogLine) {
   ExpectConsistent();
 }
 
-TEST_F(PileTest, AnItemAimedAtAFixedPointGetsAPileSlot) {
+TEST_F(PileTest, AnItemThatAlreadyHasATargetKeepsIt) {
+  // Only an item without a target gets one of the pile's slots; one that has a target keeps
+  // it, and that target is placed at the item's cell like any slot.
   auto* point = Make("lineStart")->AddComponent<StackTransform>();
   point->transform().SetPosition({-7, 0, 0});
   ResourceItem* item = MakeItem("log");
   item->GetComponent<Stackable>()->SetTargetStackTransform(point);
   EXPECT_TRUE(pile->AddToStack(item));
-  EXPECT_NE(SlotOf(item), point);
-  EXPECT_TRUE(Near(point->transform().position(), {-7, 0, 0}));  // never re-placed
-  ExpectConsistent();
+  EXPECT_EQ(SlotOf(item), point);
+  EXPECT_EQ(point->_stackGrid.Get(), pile);
+  EXPECT_EQ(point->_stackCellIndex, 0);
+  EXPECT_TRUE(Near(point->transform().position(), pile->IndexToWorldPosition(0).position));
+  EXPECT_EQ(pile->transform().childCount(), 0) << "no slot of the pile's own was made";
 
-  // Re-aimed while stacked (a caller's fault): taking it returns the pile's own slot to the
-  // pool, never the fixed point.
-  StackTransform* own = SlotOf(item);
-  item->GetComponent<Stackable>()->SetTargetStackTransform(point);
+  // Taken again, the foreign target is cleared and never joins the pile's pool.
   EXPECT_EQ(pile->GetLastItem(), item);
-  ASSERT_EQ(pile->freeStackTransforms.size(), 1u);
-  EXPECT_EQ(pile->freeStackTransforms[0].Get(), own);
+  EXPECT_FALSE(SlotOf(item));
+  EXPECT_TRUE(pile->freeStackTransforms.empty());
 }
 
 TEST_F(PileTest, ADestroyedItemIsDroppedAndItsSlotReclaimed) {

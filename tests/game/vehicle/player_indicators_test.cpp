@@ -115,6 +115,26 @@ TEST_F(PlayerTest, CashBurstCountsUpAndHidesAfterTheLastItem) {
   EXPECT_TRUE(log().Lines().empty()) << (log().Lines().empty() ? "" : log().Lines()[0].text);
 }
 
+TEST_F(PlayerTest, CashBurstEndsWhenTheVehicleIsSwitchedOff) {
+  Rig r = MakeRig();
+  Step(0.1f);
+  r.manager->AddCash();
+  r.manager->AddCash();
+  r.root->SetActive(false);  // mid-burst: the hide task stops with the vehicle
+  EXPECT_EQ(r.cashSign->cashCount, 0);
+  r.manager->AddCash();  // cash while the vehicle is off shows nothing and counts nothing
+  EXPECT_EQ(r.cashSign->cashCount, 0);
+  EXPECT_FALSE(r.cashSign->gameObject().activeSelf());
+
+  r.root->SetActive(true);
+  Step(0.1f);
+  EXPECT_FALSE(r.cashSign->gameObject().activeSelf()) << "no stale counter shows up";
+  r.manager->AddCash();
+  EXPECT_EQ(r.cashText->text, "+1") << "a new burst";
+  Steps(16, 0.1f);
+  EXPECT_FALSE(r.cashSign->gameObject().activeSelf());
+}
+
 TEST_F(PlayerTest, AtMostOneHideTaskRuns) {
   Rig r = MakeRig();
   Step(0.1f);

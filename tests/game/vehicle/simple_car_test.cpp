@@ -240,6 +240,27 @@ TEST_F(SimpleCarTest, DrivesOffALedgeAndLandsOnTheLowerGround) {
   EXPECT_GT(car->CurrentSpeed(), 0.15f) << "still driving";
 }
 
+TEST_F(SimpleCarTest, TurnsAboutItsOwnUpAxisOnASlope) {
+  // A slope rising 10 degrees towards +z; the vehicle stands on it facing uphill.
+  engine::GameObject* go = Make("Slope");
+  go->transform().SetPosition({0, -0.5f, 0});
+  go->transform().SetEulerAngles({-10, 0, 0});
+  go->AddComponent<engine::BoxCollider>()->size = {20, 1, 40};
+  const Vector3 normal = go->transform().up();
+  car = MakeCar();
+  Step(kStep);  // settle onto the slope
+  ASSERT_GT(math::Dot(car->transform().up(), normal), 0.99999f);
+
+  Drag({1, 0, 0}, 0);  // full steering to the right, no throttle: 40 degrees a step
+  for (int i = 0; i < 2; ++i) {
+    Step(kStep);
+    EXPECT_GT(math::Dot(car->transform().up(), normal), 0.99999f)
+        << "step " << i << ": up " << math::ToString(car->transform().up());
+  }
+  const Vector3 heading = math::Normalize(math::ProjectOnPlane(car->transform().forward(), normal));
+  EXPECT_GT(heading.x, 0.98f) << "turned 80 degrees to the right along the slope";
+}
+
 TEST_F(SimpleCarTest, WithoutGroundItSinksAtGravitySpeed) {
   car = MakeCar();
   Drag({0, 0, 1}, 1);
@@ -295,24 +316,27 @@ TEST_F(SimpleCarTest, ZeroTopSpeedAtRestStaysFinite) {
 TEST_F(SimpleCarTest, DriveModeFollowsTheRigidbody) {
   struct Case {
     const char* name;
-    bool rigidbody;
+    bool rigidbody, assignBody;
     float frame;
     float yaw;  // full steering: 2000 degrees per second of movement time
   };
   const Case cases[] = {
-      {"frame time without a body", false, 0.05f, 100},
-      {"two fixed steps with a body", true, 0.05f, 80},
-      {"no fixed step, no movement", true, 0.01f, 0},
+      {"frame time without a body", false, false, 0.05f, 100},
+      {"two fixed steps with a body", true, true, 0.05f, 80},
+      {"no fixed step, no movement", true, true, 0.01f, 0},
+      {"a body left unassigned is not adopted", true, false, 0.05f, 100},
   };
   for (const Case& c : cases) {
     FreshWorld();
     FlatGround();
     CarOptions o;
     o.rigidbody = c.rigidbody;
+    o.assignBody = c.assignBody;
     car = MakeCar(o);
     Drag({1, 0, 0}, 0);
     Step(c.frame);
     EXPECT_NEAR(Yaw(), c.yaw, 1e-3f) << c.name;
+    EXPECT_EQ(car->m_rigidbody.Get() != nullptr, c.assignBody) << c.name;
   }
 }
 
@@ -320,10 +344,8 @@ TEST_F(SimpleCarTest, RigidbodyModeMovesByVelocityInTheFixedStep) {
   FlatGround();
   CarOptions o;
   o.rigidbody = true;
-  o.assignBody = false;  // taken from the same object at creation
   car = MakeCar(o);
   engine::Rigidbody* body = car->GetComponent<engine::Rigidbody>();
-  ASSERT_EQ(car->m_rigidbody.Get(), body);
 
   Drag({0, 0, 1}, 1);
   Step(kStep);

@@ -1,0 +1,39 @@
+#pragma once
+// Baked font atlases kept on disk between runs, so a start-up pays for the distance fields only
+// once per font file and bake options. The app names the folder (a per-user cache); without
+// one nothing is stored. A file that is missing, short, from another build or for other
+// options is ignored and baked again; writes go through a temporary file and a rename, so a
+// killed process never leaves half a file.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "engine/render/font.h"
+
+namespace engine {
+
+/// What baking a font produces, before it is uploaded.
+struct BakedFont {
+  float ascent = 0, descent = 0, lineHeight = 0;  // per pixel of size
+  std::vector<Font::Glyph> glyphs;
+  std::vector<float> kerning;
+  int atlasWidth = 0, atlasHeight = 0;
+  std::vector<uint8_t> atlas;  // atlasWidth × atlasHeight, rows top first
+};
+
+namespace font_cache {
+
+/// The folder baked fonts are kept in; empty (the default) keeps none.
+void SetDirectory(std::filesystem::path directory);
+const std::filesystem::path& Directory();
+
+/// A key for a font file's bytes baked with `options`.
+uint64_t KeyOf(std::span<const unsigned char> fontFile, const FontOptions& options);
+/// Reads the baked font stored under `key`; false when there is none or it does not fit.
+bool Read(uint64_t key, BakedFont& out);
+/// Stores `font` under `key`; failures are logged once and otherwise ignored.
+void Write(uint64_t key, const BakedFont& font);
+
+}  // namespace font_cache
+}  // namespace engine
