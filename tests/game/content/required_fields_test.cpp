@@ -48,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RequiredCase{"PlayerManager", "textureManager"},
                       RequiredCase{"SimpleCar", "inputProvider"},
                       RequiredCase{"DevDropItems", "resourceItemsList"},
-                      RequiredCase{"DevAddTestItem", "stackPlace"}),
+                      RequiredCase{"DevAddTestItem", "stackPlace"},
+                      RequiredCase{"DecorManager", "decorRoomParent"},
+                      RequiredCase{"DecorScroll", "decorScrollButton"},
+                      RequiredCase{"DecorProgress", "decorScroll"},
+                      RequiredCase{"UIManager", "decorManager"}),
     [](const auto& info) { return std::string(info.param.type); });
 
 }  // namespace
