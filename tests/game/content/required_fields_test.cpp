@@ -11,7 +11,7 @@ namespace {
 
 struct RequiredCase {
   const char* type;
-  const char* field;  // the first required field of the type
+  const char* field;  // the first required field of the type, base fields first
 };
 
 class RequiredFieldTest : public testkit::WorldTest,
@@ -37,22 +37,34 @@ TEST_P(RequiredFieldTest, SceneLeavingItEmptyDoesNotLoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     Game, RequiredFieldTest,
-    ::testing::Values(RequiredCase{"SplashObjectHelper", "splashObjectMovemenet"},
-                      RequiredCase{"SplashManager", "splashSolo"},
-                      RequiredCase{"ResourceItem", "resourceStat_Drop"},
-                      RequiredCase{"ResourceStat_Drop", "triggerHelper"},
-                      RequiredCase{"ResourceStat_Collect", "stackable"},
-                      RequiredCase{"CanvasControl_CashCollection", "amountText"},
-                      RequiredCase{"CanvasControl_FullCapacity", "stackPlace"},
-                      RequiredCase{"TextureManager", "material"},
-                      RequiredCase{"PlayerManager", "textureManager"},
-                      RequiredCase{"SimpleCar", "inputProvider"},
-                      RequiredCase{"DevDropItems", "resourceItemsList"},
-                      RequiredCase{"DevAddTestItem", "stackPlace"},
-                      RequiredCase{"DecorManager", "decorRoomParent"},
-                      RequiredCase{"DecorScroll", "decorScrollButton"},
-                      RequiredCase{"DecorProgress", "decorScroll"},
-                      RequiredCase{"UIManager", "decorManager"}),
+    ::testing::Values(
+        RequiredCase{"SplashObjectHelper", "splashObjectMovemenet"},
+        RequiredCase{"SplashManager", "splashSolo"},
+        RequiredCase{"ResourceItem", "resourceStat_Drop"},
+        RequiredCase{"ResourceStat_Drop", "triggerHelper"},
+        RequiredCase{"ResourceStat_Collect", "stackable"},
+        RequiredCase{"CanvasControl_CashCollection", "amountText"},
+        RequiredCase{"CanvasControl_FullCapacity", "stackPlace"},
+        RequiredCase{"TextureManager", "material"}, RequiredCase{"PlayerManager", "textureManager"},
+        RequiredCase{"SimpleCar", "inputProvider"},
+        RequiredCase{"DevDropItems", "resourceItemsList"},
+        RequiredCase{"DevAddTestItem", "stackPlace"},
+        RequiredCase{"DecorManager", "decorRoomParent"},
+        RequiredCase{"DecorScroll", "decorScrollButton"},
+        RequiredCase{"DecorProgress", "decorScroll"}, RequiredCase{"UIManager", "decorManager"},
+        RequiredCase{"Damageable", "damagerToolTemplate"},
+        RequiredCase{"DamageableResource", "damageable"},
+        RequiredCase{"DamageablePart", "damagerToolTemplate"},
+        RequiredCase{"DamageableGraphic", "damageable"},
+        RequiredCase{"DamagerAgent", "damagerAgentAnimator"},
+        RequiredCase{"DamagerEffect", "damagerAgent"},
+        RequiredCase{"DamagerTool", "effectAreaTrigger"},
+        RequiredCase{"BladeHandler", "damageableTriggerHelper"},
+        RequiredCase{"OrderManager", "resourceItemsList"},
+        RequiredCase{"OrderUIManager", "uiParent"}, RequiredCase{"OrderPlace", "orderResource"},
+        RequiredCase{"BuildingCreate", "orderManager"},
+        RequiredCase{"BuildingCreateEffect", "buildingCreate"},
+        RequiredCase{"OrderCompletion_Building", "orderManager"}),
     [](const auto& info) { return std::string(info.param.type); });
 
 }  // namespace
