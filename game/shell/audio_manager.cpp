@@ -48,11 +48,19 @@ void AudioManager::Awake() {
   }
   instance = this;
   Setting::LoadStored();
-  if (auto* listener = world().FindObjectOfType<engine::AudioListener>())
-    Listener = &listener->gameObject();
-  else
-    engine::log::Warning("audio: AudioManager on '{0}' found no AudioListener in the scene",
-                         gameObject().Name());
+}
+
+// Looked up on first need: at creation the scene's other objects may not be active yet.
+engine::GameObject* AudioManager::FindListener() {
+  if (!Listener) {
+    if (auto* listener = world().FindObjectOfType<engine::AudioListener>())
+      Listener = &listener->gameObject();
+    else if (!listenerReported_)
+      engine::log::Warning("audio: AudioManager on '{0}' found no AudioListener in the scene",
+                           gameObject().Name());
+    listenerReported_ = !Listener;
+  }
+  return Listener.Get();
 }
 
 void AudioManager::OnDestroy() {
@@ -84,8 +92,8 @@ engine::AudioSource* AudioManager::PlayClip(std::string_view targetClip, ClipTyp
   return manager ? manager->Play(targetClip, clipType, volume, loop) : nullptr;
 }
 
-bool AudioManager::InListenerArea(const engine::Vector3& position) const {
-  const engine::GameObject* listener = Listener.Get();
+bool AudioManager::InListenerArea(const engine::Vector3& position) {
+  const engine::GameObject* listener = FindListener();
   if (!listener) return false;
   const engine::Vector3 l = listener->transform().position();
   return std::fabs(position.x - l.x) < ListenerArea.x * 0.5f &&

@@ -67,12 +67,15 @@ class AudioManager : public engine::Component {
 
   /// The pool of a type, or nullptr before its first play.
   AudioSourcePool* PoolOf(ClipType type) const;
-  bool InListenerArea(const engine::Vector3& position) const;
+  bool InListenerArea(const engine::Vector3& position);
 
  private:
   AudioSourcePool* Pool(ClipType type);
   engine::AudioSource* Play(std::string_view clip, ClipType type, float volume, bool loop);
 
+  engine::GameObject* FindListener();
+
   std::map<ClipType, engine::Ref<AudioSourcePool>> Sources;
   engine::Ref<engine::GameObject> Listener;
+  bool listenerReported_ = false;
 };

@@ -21,6 +21,10 @@ void GameUIPanel::Hide() {
   if (content) content->SetActive(false);
 }
 
+void GameUIPanel::Start() {
+  if (showAtStart) Show();
+}
+
 void GameUIPanel::OnDestroy() {
   if (!isActive_) return;
   isActive_ = false;
@@ -46,6 +50,7 @@ void StartPanel::TapToStart() {
 }
 
 void GamePlayPanel::Start() {
+  GameUIPanel::Start();
   GameStartEvent::Register(
       engine::Delegate<>::Bind(static_cast<GameUIPanel*>(this), &GameUIPanel::Show));
 }
@@ -53,6 +58,7 @@ void GamePlayPanel::Start() {
 BH_REFLECT(GameUIPanel) {
   return engine::TypeBuilder<GameUIPanel>("GameUIPanel")
       .Field<&GameUIPanel::content>("content")
+      .Field<&GameUIPanel::showAtStart>("showAtStart")
       .Operation("Show", &GameUIPanel::Show)
       .Operation("Hide", &GameUIPanel::Hide)
       .Build();

@@ -20,6 +20,8 @@ class GameUIPanel : public engine::Component {
 
   /// Designer input: what is shown and hidden.
   engine::Ref<engine::GameObject> content;
+  /// Designer input: open the panel before its first frame (its content may start hidden).
+  bool showAtStart = false;
   engine::Event<> OpenedEvent;
   engine::Event<> ClosedEvent;
 
@@ -30,6 +32,7 @@ class GameUIPanel : public engine::Component {
 
   virtual void Show();
   virtual void Hide();
+  void Start() override;
   void OnDestroy() override;
 
  protected:
