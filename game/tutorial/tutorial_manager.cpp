@@ -62,6 +62,7 @@ engine::Task TutorialStep_Count::TutorialProcess() {
   tutorialArrow3D->SetTarget(
       targetArrow.Get(), player ? &player->transform() : tutorialArrow3D->playerTransform.Get());
   tutorialArrow3D->Activation(true);
+  if (lineArrow) lineArrow->ChangeArrowTarget(targetArrow.Get());
   finished_ = false;
   while (true) {
     if (finished_) {
@@ -69,6 +70,7 @@ engine::Task TutorialStep_Count::TutorialProcess() {
         resourceInventory->OnResourceChangeEvent.Remove(this,
                                                         &TutorialStep_Count::OnResourceChanged);
       if (tutorialArrow3D) tutorialArrow3D->Activation(false);
+      if (lineArrow) lineArrow->ChangeArrowTarget(nullptr);
       co_return;
     }
     if (Remaining() <= 0) finished_ = true;
@@ -112,6 +114,7 @@ BH_REFLECT(TutorialStep_Crush) {
       .Field<&TutorialStep_Crush::targetArrow>("targetArrow")
       .Field<&TutorialStep_Crush::resourceInventory>("resourceInventory")
       .Field<&TutorialStep_Crush::resourceItem>("resourceItem")
+      .Field<&TutorialStep_Crush::lineArrow>("lineArrow")
       .Field<&TutorialStep_Crush::collectResourceCount>("collectResourceCount")
       .Build();
 }
@@ -122,6 +125,7 @@ BH_REFLECT(TutorialStep_Build) {
       .Field<&TutorialStep_Build::targetArrow>("targetArrow")
       .Field<&TutorialStep_Build::resourceInventory>("resourceInventory")
       .Field<&TutorialStep_Build::resourceItem>("resourceItem")
+      .Field<&TutorialStep_Build::lineArrow>("lineArrow")
       .Field<&TutorialStep_Build::dropResouceCount>("dropResouceCount")
       .Build();
 }

@@ -23,6 +23,7 @@
 
 class ResourceItem;
 class ResourceInventory;
+class ArrowRenderer;
 class TutorialArrow3D;
 
 class TutorialBase : public engine::Component {
@@ -59,6 +60,8 @@ class TutorialStep_Count : public TutorialBase {
   engine::Ref<engine::Transform> targetArrow;
   engine::Ref<ResourceInventory> resourceInventory;
   engine::Ref<ResourceItem> resourceItem;
+  /// Optional: a line arrow on the ground that points at the target while the step runs.
+  engine::Ref<ArrowRenderer> lineArrow;
 
   void Start() override;
   void OnResourceChanged(ResourceItem* item, int changeAmount);
