@@ -12,6 +12,7 @@
 #include "engine/ui/ui_components.h"
 #include "game/shell/audio_manager.h"
 #include "game/shell/audio_player.h"
+#include "game/shell/game_sounds.h"
 #include "game/shell/hyper_audio_event.h"
 #include "game/shell/setting.h"
 #include "tests/support/world_fixture.h"
@@ -201,6 +202,26 @@ TEST_F(AudioTest, MuteButtonTogglesTheStoredSwitch) {
   AudioPlayer::Play("sounds/tap");
   EXPECT_TRUE(
       log().Contains("audio: AudioPlayer.Play used without a live AudioPlayer with a source"));
+}
+
+TEST_F(AudioTest, SoundsPlayByTypeAndBadTypesAreOneErrorLine) {
+  HyperAudioEvent_Simple pickup;
+  pickup.clip = "sounds/pickup";
+  GameSounds sounds;
+  sounds.pickup = &pickup;
+  auto* player = Make("sounds")->AddComponent<GameSoundPlayer>();
+  player->sounds = &sounds;
+
+  GameSoundPlayer::Play(SoundType::pickup);
+  ASSERT_TRUE(pickup.cachedSource);
+  EXPECT_EQ(pickup.cachedSource->clip, "sounds/pickup");
+  EXPECT_TRUE(pickup.cachedSource->isPlaying());
+
+  GameSoundPlayer::PlayNamed("whistle");
+  EXPECT_TRUE(log().Contains("audio: unknown sound type 'whistle'"));
+  GameSoundPlayer::PlayNamed("sell");
+  EXPECT_TRUE(log().Contains("audio: no sound event for the sound type 'sell'"));
+  EXPECT_EQ(SfxSources(), 1u);
 }
 
 }  // namespace
