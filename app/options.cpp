@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace {
 
@@ -15,6 +16,7 @@ std::string UsageText() {
   return "usage: brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N]\n"
          "                 [--save FILE] [--screenshot FILE] [--scene NAME] [--size WxH]\n"
          "                 [--stats] [--stats-json FILE] [--gles | --gl]\n"
+         "                 [--render-scale S]\n"
          "       brickhaul validate [--assets DIR]\n"
          "       brickhaul drive [--input FILE] [--frames N]\n";
 }
@@ -59,6 +61,16 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
         return std::nullopt;
       }
       o.seed = static_cast<uint64_t>(n);
+    } else if (a == "--render-scale") {
+      const std::string* v = value(a);
+      if (!v) return std::nullopt;
+      char* end = nullptr;
+      const float scale = std::strtof(v->c_str(), &end);
+      if (end != v->c_str() + v->size() || !(scale >= 0.25f && scale <= 1.0f)) {
+        error = "--render-scale needs a number from 0.25 to 1, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.renderScale = scale;
     } else if (a == "--size") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;

@@ -2,7 +2,7 @@
 // Command line of the game.
 //   brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N] [--save FILE]
 //             [--screenshot FILE] [--scene NAME] [--size WxH] [--stats] [--stats-json FILE]
-//             [--gles | --gl]
+//             [--gles | --gl] [--render-scale S]
 //   brickhaul validate [--assets DIR]
 //   brickhaul drive --input FILE [--frames N]      (the driving fixture, prints the path)
 #include <cstdint>
@@ -27,6 +27,8 @@ struct AppOptions {
   bool stats = false;
   /// Draw through OpenGL ES 3.0 (--gles) or desktop OpenGL 3.3 (--gl); the build picks the default.
   engine::GraphicsApi api = engine::kDefaultGraphicsApi;
+  /// Share of the screen's size the 3D view is drawn at (0.25..1); 0 picks one for the screen.
+  float renderScale = 0;
   std::string statsJson;
 };
 

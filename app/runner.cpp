@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include "app/app_events.h"
 #include "app/frame_stats.h"
 #include "app/graphics_loop.h"
 #include "app/ui_overlay.h"
@@ -27,7 +28,7 @@
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
 #include "game/devtools/drive_fixture.h"
-#include "game/items/resource_item.h"
+#include "game/items/game_layers.h"
 
 namespace {
 
@@ -66,6 +67,19 @@ bool LoadScript(const AppOptions& o, engine::InputScript& script) {
   return true;
 }
 
+// What the app does when a phone sends it to the background and back, or runs low on memory.
+AppEvents::Hooks LifecycleHooks() {
+  return {
+      .saveNow = [] { engine::Store::Current().Checkpoint(); },
+      .pauseSound =
+          [](bool paused) {
+            if (engine::AudioDevice* device = engine::AudioDevice::Current())
+              device->SetPaused(paused);
+          },
+      .dropCaches = [] { engine::AudioClips::Clear(); },
+  };
+}
+
 // Prints the run's frame statistics and writes them as JSON when `jsonPath` is set.
 bool ReportStats(const FrameStatsRecorder& stats, const std::string& jsonPath) {
   const FrameStatsReport report = stats.Report();
@@ -86,11 +100,11 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
   engine::AudioClips::SetRoot(engine::AssetStore::Of(world).root().string());
   engine::AudioSystem::Install(world);
-  ResourceItem::ApplyLayerCollisions();
+  if (!GameLayers::Load(world)) return 1;
   engine::InputSystem& input = engine::InputSystem::Install(world);
   input.SetScreenSize(o.width, o.height);
   InstallUi(world);
-  if (context && !InstallGraphics(world, *context)) return 1;
+  if (context && !InstallGraphics(world, *context, o)) return 1;
   if (!o.inputFile.empty()) input.PlayScript(script);
 
   const std::string scene = o.scene.empty() ? "startup" : o.scene;
@@ -103,7 +117,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   if (o.stats) stats = std::make_unique<FrameStatsRecorder>(world, context != nullptr);
   int rc = 0;
   if (context && !screenshot) {
-    RunWindowLoop(world, *context, o, stats.get());
+    RunWindowLoop(world, *context, o, stats.get(), LifecycleHooks());
   } else {
     const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
     for (int i = 0; i < frames; ++i) {

@@ -14,7 +14,7 @@
 #include "engine/render/render_system.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/key_value_store.h"
-#include "game/items/resource_item.h"
+#include "game/items/game_layers.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::unique_ptr<Scene> Build(bool withGraphics) {
     if (!s->context) return nullptr;
   }
   s->world = std::make_unique<World>();
-  ResourceItem::ApplyLayerCollisions();
+  if (!GameLayers::Load(*s->world)) return nullptr;
   InputSystem::Install(*s->world).SetScreenSize(1280, 720);
   if (s->context) {
     s->render = RenderSystem::Install(*s->world, *s->context);

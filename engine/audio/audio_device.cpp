@@ -164,6 +164,18 @@ void AudioDevice::ApplyListener() {
   alListenerfv(AL_ORIENTATION, orientation);
 }
 
+void AudioDevice::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  ALCdevice* device = handles_ ? handles_->device.get() : nullptr;
+  if (device == nullptr || !alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return;
+  // Looked up at run time: the entry points belong to the extension.
+  using PauseFn = void(ALC_APIENTRY*)(ALCdevice*);
+  auto fn = reinterpret_cast<PauseFn>(
+      alcGetProcAddress(device, paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
+  if (fn != nullptr) fn(device);
+}
+
 void AudioDevice::Advance(double seconds) {
   if (!(seconds > 0)) return;
   if (RenderRate() == 0) {

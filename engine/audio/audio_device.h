@@ -75,6 +75,11 @@ class AudioDevice {
   /// Seconds the audio clock has moved on since the device opened.
   double Time() const { return time_; }
 
+  /// Pauses or resumes the whole output (the app going to the background and back). Playing
+  /// sources keep their place; a silent device only records the flag.
+  void SetPaused(bool paused);
+  bool IsPaused() const { return paused_; }
+
   /// Loopback only: mixes out.size() / 2 stereo frames of 32-bit float samples, interleaved
   /// left then right, into `out` and moves the clock on by their duration. Returns the frames
   /// written; 0 on other outputs.
@@ -94,6 +99,7 @@ class AudioDevice {
   Vector3 listenerPosition_{0, 0, 0};
   Quaternion listenerRotation_{1, 0, 0, 0};
   double time_ = 0;
+  bool paused_ = false;
   double pendingFrames_ = 0;  // loopback frames owed to Advance, below one frame
 };
 

@@ -83,7 +83,12 @@ GameObject* World::CreateTemplate(std::string name, Transform* parent) {
 
 void World::OnComponentAdded(Component& c) {
   c.sequence_ = nextSequence_++;
-  if (c.gameObject().activeInHierarchy()) Activate(c);
+  if (!c.gameObject().activeInHierarchy()) return;
+  if (wakeHolds_ > 0) {
+    waking_.push_back({&c, c.Type().executionOrder, c.sequence_});
+  } else {
+    Activate(c);
+  }
 }
 
 void World::OnEnabledChanged(Component& c) {
@@ -105,20 +110,57 @@ void World::OnActiveChanged(GameObject& object) {
 void World::RefreshActive(GameObject& object, bool parentActive) {
   const bool now = !object.isTemplate_ && object.activeSelf_ && parentActive;
   if (now == object.activeInHierarchy_) return;
-  object.activeInHierarchy_ = now;
+  if (now) {
+    const size_t first = waking_.size();
+    CollectWaking(object);
+    if (wakeHolds_ == 0) WakeFrom(first);
+    return;
+  }
+  object.activeInHierarchy_ = false;
   for (size_t i = 0; i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];
-    if (c.destroyQueued_) continue;
-    if (now) {
-      Activate(c);
-    } else {
-      Deactivate(c);
-    }
-    if (object.activeInHierarchy_ != now) return;  // a hook flipped it again
+    if (!c.destroyQueued_) Deactivate(c);
+    if (object.activeInHierarchy_) return;  // a hook flipped it again
   }
   std::vector<Transform*> children = object.transform().children_;
   for (Transform* child : children)
     RefreshActive(child->gameObject(), object.activeInHierarchy_);
+}
+
+void World::CollectWaking(GameObject& object) {
+  object.activeInHierarchy_ = true;
+  for (const auto& c : object.components_)
+    if (!c->destroyQueued_) waking_.push_back({c.get(), c->Type().executionOrder, c->sequence_});
+  for (Transform* child : object.transform().children_) {
+    GameObject& go = child->gameObject();
+    if (!go.isTemplate_ && go.activeSelf_ && !go.activeInHierarchy_) CollectWaking(go);
+  }
+}
+
+void World::WakeFrom(size_t first) {
+  // Lower execution orders wake first, then creation order (file order for scenes and
+  // templates), whatever the hierarchy. Hooks may activate more objects: those wake at once,
+  // in a group of their own appended after this one.
+  std::stable_sort(waking_.begin() + static_cast<std::ptrdiff_t>(first), waking_.end(),
+                   [](const Waking& a, const Waking& b) {
+                     return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+                   });
+  const size_t end = waking_.size();
+  for (size_t i = first; i < end; ++i) {
+    Component* c = waking_[i].component.Get();
+    if (!c || c->destroyQueued_ || !c->gameObject().activeInHierarchy()) continue;
+    Activate(*c);
+  }
+  waking_.resize(first);
+}
+
+void World::HoldWaking() {
+  if (wakeHolds_++ == 0) heldFrom_ = waking_.size();
+}
+
+void World::ReleaseWaking() {
+  assert(wakeHolds_ > 0);
+  if (--wakeHolds_ == 0) WakeFrom(heldFrom_);
 }
 
 void World::Activate(Component& c) {

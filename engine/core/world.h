@@ -13,6 +13,9 @@
 //  10. end-of-frame destruction
 //  11. end-of-frame actions (a pending scene switch)
 // Game time is the frame time, capped by maximumDeltaTime, times timeScale.
+// Every phase runs components by execution order (lower first), then creation order. That holds
+// for Awake and OnEnable too: objects that become active together (an activated subtree, a
+// copy, a whole scene) wake in that order, whatever their place in the hierarchy or the file.
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,6 +122,21 @@ class World {
   void ScheduleCall(Component& component, const OperationInfo& operation, float seconds);
   void CancelCalls(const Component& component, std::string_view operation);
 
+  /// While a WakeGroup lives, objects that become active wait for their Awake and OnEnable;
+  /// when the last one ends, all of them wake together, lower execution orders first, then in
+  /// creation order. Scene activation wraps its top-level objects in one. Any single activation
+  /// (SetActive, Instantiate) already wakes its whole subtree in that order.
+  class WakeGroup {
+   public:
+    explicit WakeGroup(World& world) : world_(world) { world_.HoldWaking(); }
+    ~WakeGroup() { world_.ReleaseWaking(); }
+    WakeGroup(const WakeGroup&) = delete;
+    WakeGroup& operator=(const WakeGroup&) = delete;
+
+   private:
+    World& world_;
+  };
+
   void SendApplicationPause(bool paused);
   void SendApplicationQuit();
 
@@ -151,6 +169,11 @@ class World {
     double due;
     uint64_t frame;
   };
+  struct Waking {
+    Ref<Component> component;
+    int order;
+    uint64_t sequence;
+  };
   struct SystemEntry {
     std::type_index type;
     std::unique_ptr<WorldSystem> system;
@@ -160,6 +183,10 @@ class World {
   GameObject* NewObject(std::string name, Transform* parent, bool isTemplate);
   void Attach(GameObject& object, Transform* parent);
   void RefreshActive(GameObject& object, bool parentActive);
+  void CollectWaking(GameObject& object);
+  void WakeFrom(size_t first);
+  void HoldWaking();
+  void ReleaseWaking();
   void Activate(Component& c);
   void Deactivate(Component& c);
   void QueueStart(Component& c);
@@ -173,7 +200,6 @@ class World {
   void DestroyComponentNow(Component& c);
   void CollectSubtree(GameObject& object, std::vector<GameObject*>& out);
   void Forget(Component& c);
-  void ForgetObject(GameObject& object);
   GameObject* CloneTree(const GameObject& original, Transform* parent,
                         std::vector<std::pair<ObjectId, ObjectId>>& map,
                         std::vector<GameObject*>& made);
@@ -192,6 +218,9 @@ class World {
   bool listsHaveHoles_ = false;
   bool objectsHaveHoles_ = false;
   int iterating_ = 0;
+  std::vector<Waking> waking_;  // components becoming active, woken in order
+  int wakeHolds_ = 0;
+  size_t heldFrom_ = 0;
   std::vector<Component*> pendingStarts_;
   std::vector<Component*> startBatch_;
   std::vector<ObjectId> pendingDestroy_;

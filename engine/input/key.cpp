@@ -21,7 +21,7 @@ constexpr NamedKey kSpecialKeys[] = {
     {Key::Minus, "Minus"},         {Key::Period, "Period"}, {Key::Slash, "Slash"},
     {Key::Equals, "Equals"},       {Key::Delete, "Delete"}, {Key::Right, "Right"},
     {Key::Left, "Left"},           {Key::Down, "Down"},     {Key::Up, "Up"},
-    {Key::Escape, "Esc"},          {Key::Return, "Enter"},
+    {Key::Back, "Back"},           {Key::Escape, "Esc"},    {Key::Return, "Enter"},
 };
 
 constexpr std::array<std::string_view, 36> kCharNames{

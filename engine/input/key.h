@@ -76,6 +76,8 @@ enum class Key : int32_t {
   Left,
   Down,
   Up,
+  /// A phone's system back key (SDLK_AC_BACK).
+  Back = key_detail::kScancodeMask | 270,
 };
 
 /// Number of slots of KeyIndex().
@@ -87,7 +89,7 @@ int KeyIndex(Key key);
 
 /// The key named `name`, case-insensitive: "A".."Z", "0".."9", "F1".."F12", "Space",
 /// "Escape" ("Esc"), "Return" ("Enter"), "Tab", "Backspace", "Delete", "Minus", "Equals",
-/// "Comma", "Period", "Slash", "Up", "Down", "Left", "Right".
+/// "Comma", "Period", "Slash", "Up", "Down", "Left", "Right", "Back".
 std::optional<Key> KeyFromName(std::string_view name);
 
 /// The canonical name of a key as KeyFromName() accepts it; "Unknown" for others.

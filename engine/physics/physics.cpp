@@ -82,6 +82,16 @@ bool GetIgnoreLayerCollision(int a, int b) {
   return false;
 }
 
+int NameToLayer(std::string_view name) {
+  PhysicsSystem* physics = CurrentPhysics();
+  return physics ? physics->NameToLayer(name) : -1;
+}
+
+std::string LayerToName(int layer) {
+  PhysicsSystem* physics = CurrentPhysics();
+  return physics ? physics->LayerToName(layer) : std::string();
+}
+
 Vector3 gravity() {
   PhysicsSystem* physics = CurrentPhysics();
   return physics ? physics->gravity() : Vector3(0, -9.81f, 0);

@@ -3,6 +3,8 @@
 // a fixed step inside the World's frame; trigger reports after each step; ray casts.
 // Contract shared by the game: names and signatures here are relied on elsewhere.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "engine/core/field_traits.h"
 #include "engine/math/math.h"
@@ -47,6 +49,11 @@ bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, f
 /// Whether colliders on layers a and b collide and see each other in triggers (default: yes).
 void IgnoreLayerCollision(int a, int b, bool ignore = true);
 bool GetIgnoreLayerCollision(int a, int b);
+
+/// The layer of that name in the current World's layer asset (PhysicsSystem::SetLayers), or −1.
+int NameToLayer(std::string_view name);
+/// A layer's name; empty for unnamed layers.
+std::string LayerToName(int layer);
 
 /// World gravity, units per second squared (default (0, −9.81, 0)).
 Vector3 gravity();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/bullet_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_state.h"
 #include "engine/physics/physics_system.h"
@@ -161,7 +162,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   const float length = std::min(maxDistance, kMaxRayLength);
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
   RayQuery query(from, to, layerMask.value);
-  broadphase_->rayTest(from, to, query);
+  bullet_->broadphase().rayTest(from, to, query);
   const ColliderBody* c = query.result.collider;
   if (!c) return false;
   const float fraction = query.result.m_closestHitFraction;
@@ -180,7 +181,7 @@ bool PhysicsSystem::SweepController(const ControllerState& s, const Vector3& fro
   SweepQuery query(s, a, b, mask.value);
   btVector3 lo, hi;
   s.shape->getAabb(btTransform::getIdentity(), lo, hi);
-  broadphase_->rayTest(a, b, query, lo, hi);
+  bullet_->broadphase().rayTest(a, b, query, lo, hi);
   if (!query.result.hit) return false;
   hit.distance = query.result.m_closestHitFraction * length;
   hit.normal = FromBt(query.result.normal);

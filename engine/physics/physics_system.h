@@ -1,7 +1,10 @@
 #pragma once
 // The physics of one World: a Bullet dynamics world behind the Rigidbody, collider and
 // CharacterController components. Added to a World on first use (PhysicsSystem::Of); the
-// components register in OnEnable and leave in OnDisable.
+// components register in OnEnable and leave in OnDisable. This class is the front and runs the
+// step; the work is done by the module's private units: BulletWorld (the Bullet pipeline),
+// LayerMatrix, PhysicsRegistry (who is registered and moves with whom), PhysicsBuilder (the
+// Bullet objects), PhysicsSync (Transforms in and out) and TriggerReports.
 //
 // One fixed step (FixedStep, after the step's FixedUpdates):
 //   1. Bodies take their settings and any Transform change made by code since the last step
@@ -35,6 +38,8 @@
 // Transforms; trigger pairs where neither side moved keep last step's result.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -42,24 +47,22 @@
 #include "engine/math/math.h"
 #include "engine/physics/physics.h"
 
-class btDefaultCollisionConfiguration;
-class btCollisionDispatcher;
-class btBroadphaseInterface;
 class btDiscreteDynamicsWorld;
-class btGhostPairCallback;
-class btOverlapFilterCallback;
-class btSequentialImpulseConstraintSolver;
 
 namespace engine {
 
-class Collider;
-class Rigidbody;
+class BulletWorld;
 class CharacterController;
-struct ColliderBody;
-struct RigidbodyState;
+class Collider;
+class LayerMatrix;
+class PhysicsBuilder;
+class PhysicsLayers;
+class PhysicsRegistry;
+class PhysicsSync;
+class Rigidbody;
+class TriggerReports;
 struct ControllerState;
-struct BodyWatch;
-class DynamicsWorld;
+struct RigidbodyState;
 
 class PhysicsSystem final : public WorldSystem {
  public:
@@ -81,11 +84,20 @@ class PhysicsSystem final : public WorldSystem {
   bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                LayerMask layerMask) const;
 
+  /// Takes the layer names and the collision matrix of `layers`, replacing the matrix (pairs
+  /// change at the next step). False with an error line, and nothing changed, when its rows
+  /// are inconsistent (a loaded asset never is; one made in code may be).
+  bool SetLayers(const PhysicsLayers& layers);
+  /// The layer given that name by SetLayers, or −1.
+  int NameToLayer(std::string_view name) const;
+  /// The name of a layer; empty for unnamed layers and numbers outside 0..31.
+  const std::string& LayerToName(int layer) const;
+
   void IgnoreLayerCollision(int a, int b, bool ignore);
   bool GetIgnoreLayerCollision(int a, int b) const;
-  bool LayersCollide(int a, int b) const { return (matrix_[a] >> b) & 1u; }
+  bool LayersCollide(int a, int b) const;
   /// Units per second squared.
-  Vector3 gravity() const { return gravity_; }
+  Vector3 gravity() const;
   void SetGravity(const Vector3& g);
 
   // Registration, from the components' OnEnable / OnDisable (and destructors).
@@ -119,83 +131,15 @@ class PhysicsSystem final : public WorldSystem {
   /// The Bullet world (benchmarks and debugging).
   btDiscreteDynamicsWorld& bulletWorld();
 
-  /// A trigger overlapping a solid collider or a later-registered trigger (registration
-  /// orders, and the colliders).
-  struct Pair {
-    uint64_t trigger = 0, other = 0;
-    Ref<Collider> triggerRef, otherRef;
-  };
-
  private:
-  uint64_t NextOrder() { return nextOrder_++; }
-  uint32_t MaskOf(uint32_t layers) const;
-
-  // Colliders.
-  bool BuildCollider(ColliderBody& cb, Collider& c);
-  void PlaceStandalone(ColliderBody& cb, const Vector3& position, const Quaternion& rotation);
-  void MakeStandaloneObject(ColliderBody& cb);
-  void Attach(ColliderBody& cb, RigidbodyState* body);
-  RigidbodyState* NearestBody(const Collider& c, const RigidbodyState* skip) const;
-  void DropCollider(ColliderBody& cb);
-  void SyncCollider(ColliderBody& cb, bool shapeChecks);
-  bool PlacementOf(const ColliderBody& cb, Vector3& position, Quaternion& rotation) const;
-  void UpdateChildPlacement(ColliderBody& cb);
-  void RefreshProxyInfo(ColliderBody& cb);
-  /// Puts the collider in or out of the list synced on its own.
-  void Relist(ColliderBody& cb);
-
-  // Bodies.
-  void RebuildBody(RigidbodyState& s);
-  void ApplySettings(RigidbodyState& s, bool force);
-  void UpdateMass(RigidbodyState& s);
-  void SyncBodyIn(RigidbodyState& s);
-  /// Writes a moved dynamic body's placement to its Transform; false when it did not move.
-  bool WriteBack(RigidbodyState& s);
-  void RecordSynced(RigidbodyState& s);
-  void ApplyGravity(RigidbodyState& s);
-  void RefreshWatch(RigidbodyState& s);
-
-  // Steps.
-  void Compact();
-  void RefreshAllProxies();
-  void ComputeOverlaps();
-  bool WasOverlapping(uint64_t trigger, uint64_t other) const;
-  void DeliverReports();
-  void Deliver(const Pair& pair, bool enter);
-  bool PairAlive(const Pair& pair) const;
-
-  // Bullet, in construction order (destroyed in reverse).
-  std::unique_ptr<btDefaultCollisionConfiguration> config_;
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
-  std::unique_ptr<btBroadphaseInterface> broadphase_;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-  std::unique_ptr<btOverlapFilterCallback> filter_;
-  std::unique_ptr<btGhostPairCallback> ghostCallback_;
-  std::unique_ptr<DynamicsWorld> world_;
-
-  // Registered components (owned; holes are closed at the next step).
-  std::vector<std::unique_ptr<ColliderBody>> colliders_;
-  std::vector<ColliderBody*> triggers_;
-  std::vector<ColliderBody*> loose_;
-  std::vector<std::unique_ptr<RigidbodyState>> bodies_;
-  std::vector<BodyWatch> watches_;       // one per body, registration order
-  std::vector<RigidbodyState*> forced_;  // bodies with a velocity change waiting
-  std::vector<std::unique_ptr<ControllerState>> controllers_;
-  bool holes_ = false;
-  uint64_t nextOrder_ = 1;
-
-  uint32_t matrix_[kLayerCount];
-  bool matrixChanged_ = false;
-  Vector3 gravity_{0, -9.81f, 0};
-  bool gravityChanged_ = false;
-
-  // Trigger pairs of the previous and the current step, sorted; reused buffers.
-  std::vector<Pair> previous_, current_, enters_, exits_;
-  /// Counts trigger passes; objects note the pass count when they move or change shape.
-  uint64_t epoch_ = 1;
-  std::vector<Ref<Component>> receivers_;
-  std::vector<RigidbodyState*> parented_;
-  bool delivering_ = false;
+  // In construction order (destroyed in reverse): the registry lets go of everything before
+  // the Bullet world goes.
+  std::unique_ptr<BulletWorld> bullet_;
+  std::unique_ptr<LayerMatrix> layers_;
+  std::unique_ptr<TriggerReports> reports_;
+  std::unique_ptr<PhysicsBuilder> builder_;
+  std::unique_ptr<PhysicsRegistry> registry_;
+  std::unique_ptr<PhysicsSync> sync_;
 };
 
 }  // namespace engine

@@ -61,7 +61,7 @@ class Rigidbody : public Component {
   RigidbodyState* state = nullptr;  // owned by the physics module
 
  private:
-  friend class PhysicsSystem;
+  friend class PhysicsRegistry;
   // Kept while no body is registered.
   Vector3 velocity_{0, 0, 0};
   Vector3 angularVelocity_{0, 0, 0};

@@ -1,38 +1,38 @@
-// Trigger reports: after each step the overlaps of every trigger with the solid colliders and
-// triggers the broadphase pairs it with are tested exactly, sorted by (trigger, other)
-// registration order, diffed against the previous step, and the leaves, then the enters, are
-// delivered. A pair of triggers is one pair, keyed by the one registered first.
+#include "engine/physics/trigger_reports.h"
+
 #include <algorithm>
 
+#include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/bullet_parts.h"
+#include "engine/physics/bullet_world.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/physics_state.h"
-#include "engine/physics/physics_system.h"
+#include "engine/physics/layer_matrix.h"
 
 namespace engine {
 
 namespace {
-bool Less(const PhysicsSystem::Pair& a, const PhysicsSystem::Pair& b) {
+bool Less(const TriggerReports::Pair& a, const TriggerReports::Pair& b) {
   return a.trigger != b.trigger ? a.trigger < b.trigger : a.other < b.other;
 }
 }  // namespace
 
-bool PhysicsSystem::WasOverlapping(uint64_t trigger, uint64_t other) const {
+bool TriggerReports::WasOverlapping(uint64_t trigger, uint64_t other) const {
   Pair key;
   key.trigger = trigger;
   key.other = other;
   return std::binary_search(previous_.begin(), previous_.end(), key, Less);
 }
 
-void PhysicsSystem::ComputeOverlaps() {
+void TriggerReports::Compute(const std::vector<ColliderBody*>& triggers) {
   current_.clear();
-  const btDispatcherInfo& info = world_->getDispatchInfo();
-  for (ColliderBody* t : triggers_) {
+  const btDispatcherInfo& info = bullet_.world().getDispatchInfo();
+  btCollisionDispatcher& dispatcher = bullet_.dispatcher();
+  for (ColliderBody* t : triggers) {
     if (!t) continue;
     auto& ghost = static_cast<btGhostObject&>(*t->object);
     const btTransform& at = ghost.getWorldTransform();
-    const bool triggerStill = t->movedAt != epoch_;
+    const bool triggerStill = t->movedAt != pass_;
     btVector3 tmin, tmax;
     t->shape->getAabb(at, tmin, tmax);
     auto add = [&](const ColliderBody& other) {
@@ -45,7 +45,7 @@ void PhysicsSystem::ComputeOverlaps() {
                     bool still) {
       if (still && WasOverlapping(t->order, c.order)) {
         add(c);
-      } else if (ShapesOverlap(*dispatcher_, info, *t, at, o, c, cAt)) {
+      } else if (ShapesOverlap(dispatcher, info, *t, at, o, c, cAt)) {
         add(c);
       }
     };
@@ -56,21 +56,21 @@ void PhysicsSystem::ComputeOverlaps() {
       if (oi->kind == ProxyKind::kStatic) {
         if (!t->attached) continue;  // static meets static: never reported
         const ColliderBody& c = *oi->collider;
-        if (!LayersCollide(t->key.layer, c.key.layer)) continue;
-        test(o, c, o->getWorldTransform(), triggerStill && c.movedAt != epoch_);
+        if (!layers_.Collide(t->key.layer, c.key.layer)) continue;
+        test(o, c, o->getWorldTransform(), triggerStill && c.movedAt != pass_);
       } else if (oi->kind == ProxyKind::kTrigger) {
         const ColliderBody& c = *oi->collider;
         // Both ghosts list the pair: it is taken from the one registered first.
         if (c.order < t->order || c.attached == t->attached) continue;
-        if (!LayersCollide(t->key.layer, c.key.layer)) continue;
-        test(o, c, o->getWorldTransform(), triggerStill && c.movedAt != epoch_);
+        if (!layers_.Collide(t->key.layer, c.key.layer)) continue;
+        test(o, c, o->getWorldTransform(), triggerStill && c.movedAt != pass_);
       } else if (oi->kind == ProxyKind::kBody) {
         const RigidbodyState& s = *oi->body;
         if (&s == t->attached) continue;
         const btTransform& frame = o->getWorldTransform();
-        const bool bodyStill = triggerStill && s.movedAt != epoch_;
+        const bool bodyStill = triggerStill && s.movedAt != pass_;
         for (const ColliderBody* c : s.solids) {
-          if (!LayersCollide(t->key.layer, c->key.layer)) continue;
+          if (!layers_.Collide(t->key.layer, c->key.layer)) continue;
           const btTransform placement = frame * c->local;
           btVector3 cmin, cmax;
           c->shape->getAabb(placement, cmin, cmax);
@@ -97,16 +97,16 @@ void PhysicsSystem::ComputeOverlaps() {
     }
   }
   previous_.swap(current_);
-  ++epoch_;  // movement from here on is movement since this test
+  ++pass_;  // movement from here on is movement since this test
 }
 
-bool PhysicsSystem::PairAlive(const Pair& p) const {
+bool TriggerReports::PairAlive(const Pair& p) const {
   const Collider* t = p.triggerRef.Get();
   const Collider* o = p.otherRef.Get();
   return t && o && t->body && t->body->order == p.trigger && o->body && o->body->order == p.other;
 }
 
-void PhysicsSystem::Deliver(const Pair& p, bool enter) {
+void TriggerReports::Deliver(const Pair& p, bool enter) {
   // The trigger's object first, then the other collider's; a side whose collider went off in
   // an earlier call is not told.
   for (int side = 0; side < 2; ++side) {
@@ -130,7 +130,7 @@ void PhysicsSystem::Deliver(const Pair& p, bool enter) {
   }
 }
 
-void PhysicsSystem::DeliverReports() {
+void TriggerReports::Deliver() {
   // Calls may switch colliders on and off; the lists below are not touched by that.
   for (const Pair& p : exits_)
     Deliver(p, false);

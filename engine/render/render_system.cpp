@@ -178,6 +178,8 @@ FrameSettings RenderSystem::MakeFrameSettings(bool& hasCamera) const {
   FrameSettings s;
   s.viewportWidth = std::max(context_.Width(), 1);
   s.viewportHeight = std::max(context_.Height(), 1);
+  s.renderScale =
+      renderScale_ > 0 ? renderScale_ : DefaultRenderScale(s.viewportWidth, s.viewportHeight);
   const Camera* camera = Camera::Rendering(world_);
   hasCamera = camera != nullptr;
   float shadowDistance = 25.0f;

@@ -68,6 +68,10 @@ class RenderSystem final : public WorldSystem {
   /// Call between frames.
   bool Screenshot(const std::string& path);
 
+  /// Draws the 3D scene at this share of the screen's size (0.25..1) with the UI at full size;
+  /// 0 (the default) picks DefaultRenderScale for the screen.
+  void SetRenderScale(float scale) { renderScale_ = scale; }
+
   /// Replaces the overlay pass; an empty function removes it.
   void SetOverlayPass(OverlayPass pass) { overlayPass_ = std::move(pass); }
 
@@ -117,6 +121,7 @@ class RenderSystem final : public WorldSystem {
   std::array<GpuMesh, 6> primitives_;
   std::unordered_map<uint64_t, ModelGpu> models_;  // by model id (index, generation)
   OverlayPass overlayPass_;
+  float renderScale_ = 0;
 
   std::vector<MeshRenderer*> meshRenderers_;
   std::vector<ParticleSystem*> particleSystems_;

@@ -51,6 +51,13 @@ bool Overlaps(const std::array<Vector4, 6>& planes, const Bounds& b) {
 
 }  // namespace
 
+float DefaultRenderScale(int viewportWidth, int viewportHeight) {
+  constexpr double kBudgetPixels = 1280.0 * 720.0;
+  const double pixels = static_cast<double>(viewportWidth) * viewportHeight;
+  if (pixels <= kBudgetPixels) return 1.0f;
+  return std::max(0.25f, static_cast<float>(std::sqrt(kBudgetPixels / pixels)));
+}
+
 std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options) {
   if (!gl::ContextAlive()) {
     log::Error("render: a renderer needs a graphics context");
@@ -226,15 +233,25 @@ void Renderer::EndFrame() {
 
   if (shadows) DrawShadowPass(casterFirst, casterRuns);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-  glViewport(0, 0, frame_.viewportWidth, frame_.viewportHeight);
+  // The 3D scene goes into a smaller target when scaled, and is scaled up before the overlay.
+  const float scale = math::Clamp(frame_.renderScale, 0.25f, 1.0f);
+  int sceneWidth = frame_.viewportWidth, sceneHeight = frame_.viewportHeight;
+  bool scaled = false;
+  if (scale < 1.0f) {
+    sceneWidth = std::max(1, static_cast<int>(std::lround(frame_.viewportWidth * scale)));
+    sceneHeight = std::max(1, static_cast<int>(std::lround(frame_.viewportHeight * scale)));
+    scaled = EnsureSceneTarget(sceneWidth, sceneHeight);
+    if (!scaled) sceneWidth = frame_.viewportWidth, sceneHeight = frame_.viewportHeight;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFramebuffer_.Id() : static_cast<GLuint>(target));
+  glViewport(0, 0, sceneWidth, sceneHeight);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glClearColor(frame_.skyBottom.r, frame_.skyBottom.g, frame_.skyBottom.b, 1.0f);
   ClearDepth(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  DrawSky();
+  DrawSky(sceneHeight);
 
   // Per-frame mesh state.
   glUseProgram(meshProgram_.Id());
@@ -272,6 +289,15 @@ void Renderer::EndFrame() {
 
   glDisable(GL_CULL_FACE);
   DrawSprites(world_, viewProj_, true);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_.Id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, frame_.viewportWidth,
+                      frame_.viewportHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, frame_.viewportWidth, frame_.viewportHeight);
+    ++stats_.drawCalls;
+  }
   const Matrix4 overlayProj = glm::ortho(0.0f, static_cast<float>(frame_.viewportWidth), 0.0f,
                                          static_cast<float>(frame_.viewportHeight), -1.0f, 1.0f);
   DrawSprites(overlay_, overlayProj, false);
@@ -328,6 +354,35 @@ void Renderer::BindInstances(uint32_t first) {
   }
 }
 
+bool Renderer::EnsureSceneTarget(int width, int height) {
+  if (sceneFramebuffer_ && width == sceneWidth_ && height == sceneHeight_) return true;
+  if (!sceneFramebuffer_) {
+    sceneFramebuffer_ = gl::Framebuffer::Create();
+    sceneColor_ = gl::Renderbuffer::Create();
+    sceneDepth_ = gl::Renderbuffer::Create();
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_.Id());
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_.Id());
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_.Id());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                            sceneColor_.Id());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            sceneDepth_.Id());
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log::Error("render: the scaled scene target {0}x{1} is incomplete; drawing at full size", width,
+               height);
+    sceneFramebuffer_.Reset();
+    sceneWidth_ = sceneHeight_ = 0;
+    return false;
+  }
+  sceneWidth_ = width;
+  sceneHeight_ = height;
+  return true;
+}
+
 void Renderer::DrawShadowPass(uint32_t first, uint32_t count) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_.Id());
   glViewport(0, 0, shadowMapSize_, shadowMapSize_);
@@ -354,7 +409,7 @@ void Renderer::DrawShadowPass(uint32_t first, uint32_t count) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::DrawSky() {
+void Renderer::DrawSky(int height) {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -362,7 +417,7 @@ void Renderer::DrawSky() {
   glUseProgram(skyProgram_.Id());
   SetColor3(skyTop_, frame_.skyTop);
   SetColor3(skyBottom_, frame_.skyBottom);
-  glUniform1f(skyHeight_, static_cast<float>(std::max(frame_.viewportHeight, 1)));
+  glUniform1f(skyHeight_, static_cast<float>(std::max(height, 1)));
   glBindVertexArray(emptyVao_.Id());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;

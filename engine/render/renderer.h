@@ -59,7 +59,16 @@ struct FrameSettings {
   float shadowExtent = 25.0f;
   /// 0: shadows invisible, 1: shadowed faces get ambient light only.
   float shadowStrength = 0.65f;
+
+  /// Share of the viewport's width and height the 3D scene (sky, meshes, world sprites and
+  /// world-space UI) is drawn at, 0.25..1; the result is scaled up into the target and the 2D
+  /// overlay is drawn on top at full resolution.
+  float renderScale = 1.0f;
 };
+
+/// The render scale that keeps the 3D scene at or under 1280 × 720 pixels (the frame budget is
+/// measured there): 1 for screens up to that size, less for larger ones.
+float DefaultRenderScale(int viewportWidth, int viewportHeight);
 
 /// Screen or plane rectangle: (x, y) is the bottom-left corner, y upwards; pixels (overlay)
 /// or plane units (world-space UI).
@@ -242,7 +251,10 @@ class Renderer {
   bool Init(const RendererOptions& options);
   void ComputeLightMatrix();
   void DrawShadowPass(uint32_t first, uint32_t count);
-  void DrawSky();
+  /// Makes the scaled 3D target `width` × `height` (kept between frames); false when the
+  /// framebuffer cannot be completed.
+  bool EnsureSceneTarget(int width, int height);
+  void DrawSky(int height);
   void DrawMeshes(uint32_t first, uint32_t count);
   /// Appends the items of `order` to instances_ and groups neighbours that can share a draw
   /// into runs_; returns the index of the first run and sets `count`.
@@ -299,6 +311,10 @@ class Renderer {
   GLint skyTop_ = -1, skyBottom_ = -1, skyHeight_ = -1;
   GLint spriteViewProj_ = -1, spriteTexture_ = -1;
   gl::VertexArray emptyVao_;
+  gl::Framebuffer sceneFramebuffer_;  // the scaled 3D target, when renderScale < 1
+  gl::Renderbuffer sceneColor_;
+  gl::Renderbuffer sceneDepth_;
+  int sceneWidth_ = 0, sceneHeight_ = 0;
   gl::Framebuffer shadowFramebuffer_;
   gl::TextureName shadowMap_;
   int shadowMapSize_ = 0;

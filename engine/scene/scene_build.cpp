@@ -72,6 +72,7 @@ void SceneBuild::Activate(const std::vector<SceneId>& otherStaging) {
   const std::vector<TreeBuilder::Root> roots = builder_->roots();
   for (const TreeBuilder::Root& root : roots)
     if (GameObject* go = root.object.Get(); go && root.keep) world_.DontDestroyOnLoad(*go);
+  World::WakeGroup group(world_);  // managers wake first, wherever the file lists them
   for (const TreeBuilder::Root& root : roots)
     if (GameObject* go = root.object.Get(); go && root.active) go->SetActive(true);
 }

@@ -396,6 +396,18 @@ bool KeyValueStore::DeleteKey(std::string_view key) {
   return RunWrite(delete_.get(), "DeleteKey", &key);
 }
 
+bool KeyValueStore::Checkpoint() {
+  if (IsInMemory() || readOnly_) return true;
+  if (!db_) return NotOpen("checkpoint", nullptr);
+  const int rc =
+      sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    LogError("checkpoint", nullptr, rc);
+    return false;
+  }
+  return true;
+}
+
 bool KeyValueStore::DeleteAll() {
   if (!deleteAll_) return NotOpen("DeleteAll", nullptr);
   StmtUse use{deleteAll_.get()};

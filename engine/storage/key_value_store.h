@@ -73,6 +73,10 @@ class KeyValueStore {
   bool DeleteKey(std::string_view key);
   /// Removes every key. False on a store error.
   bool DeleteAll();
+  /// Moves every committed write from the journal into the save file itself, so the file alone
+  /// holds the whole progress (the app going to the background, where it may be killed). True
+  /// for an in-memory store; false after a log line on a store error.
+  bool Checkpoint();
 
   /// The file behind the store; empty for an in-memory store (also after a fallback).
   const std::filesystem::path& Path() const { return path_; }

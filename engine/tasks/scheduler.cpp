@@ -34,6 +34,57 @@ void Task::promise_type::unhandled_exception() {
   std::terminate();
 }
 
+namespace {
+// Live tasks of every scheduler, by slot. A handle tests true while its slot still holds its id;
+// ids are never reused, so a handle of a finished task, or of a World that is gone, reads false.
+// Freed slots are reused, so the table only grows to the most tasks alive at once.
+struct TaskSlot {
+  uint64_t id = 0;
+  TaskRecord* record = nullptr;
+};
+struct TaskSlots {
+  std::vector<TaskSlot> slots = std::vector<TaskSlot>(1);  // slot 0 stands for "none"
+  std::vector<uint32_t> free;
+  uint64_t nextId = 1;
+};
+// Never freed, so that a World torn down during static destruction still finds it.
+TaskSlots& Table() {
+  static TaskSlots* table = new TaskSlots;
+  return *table;
+}
+
+void TakeSlot(TaskRecord& record) {
+  TaskSlots& t = Table();
+  record.id = t.nextId++;
+  if (t.free.empty()) {
+    record.slot = static_cast<uint32_t>(t.slots.size());
+    t.slots.emplace_back();
+  } else {
+    record.slot = t.free.back();
+    t.free.pop_back();
+  }
+  t.slots[record.slot] = {record.id, &record};
+}
+
+void ReleaseSlot(TaskRecord& record) {
+  if (record.slot == 0) return;
+  TaskSlots& t = Table();
+  t.slots[record.slot] = {};
+  t.free.push_back(record.slot);
+  record.slot = 0;
+}
+
+TaskRecord* LiveRecord(TaskHandle h) {
+  const TaskSlots& t = Table();
+  if (h.slot == 0 || h.slot >= t.slots.size() || t.slots[h.slot].id != h.id) return nullptr;
+  return t.slots[h.slot].record;
+}
+}  // namespace
+
+TaskHandle::operator bool() const {
+  return LiveRecord(*this) != nullptr;
+}
+
 namespace detail {
 void Park(Task::Handle h, TaskWait wait, float seconds) {
   TaskRecord* record = h.promise().record;
@@ -43,8 +94,10 @@ void Park(Task::Handle h, TaskWait wait, float seconds) {
 }  // namespace detail
 
 TaskScheduler::~TaskScheduler() {
-  for (auto& r : records_)
+  for (auto& r : records_) {
+    ReleaseSlot(*r);
     if (r->root) r->root.destroy();
+  }
 }
 
 TaskHandle TaskScheduler::Start(Component& owner, Task task, std::string_view name) {
@@ -58,14 +111,14 @@ TaskHandle TaskScheduler::Start(Component& owner, Task task, std::string_view na
     rec = std::make_unique<TaskRecord>();
   }
   rec->scheduler = this;
-  rec->id = nextId_++;
+  TakeSlot(*rec);
   rec->owner = &owner;
   rec->name.assign(name);
   rec->root = task.Release();
   rec->root.promise().record = rec.get();
   rec->leaf = rec->root;
   TaskRecord& r = *rec;
-  TaskHandle handle{r.id};
+  const TaskHandle handle{r.slot, r.id};
   records_.push_back(std::move(rec));
   Resume(r);
   return handle;
@@ -91,6 +144,7 @@ void TaskScheduler::Resume(TaskRecord& record) {
 
 void TaskScheduler::Finish(TaskRecord& record) {
   if (record.id == 0) return;
+  ReleaseSlot(record);  // its handles test false from here on
   if (record.running) {
     record.stopRequested = true;  // destroyed once it suspends
     return;
@@ -113,22 +167,20 @@ void TaskScheduler::Compact() {
   records_.erase(keep, records_.end());
 }
 
-TaskRecord* TaskScheduler::FindRecord(uint64_t id) const {
-  if (id == 0) return nullptr;
-  for (const auto& r : records_)
-    if (r->id == id) return r.get();
-  return nullptr;
+TaskRecord* TaskScheduler::FindRecord(TaskHandle handle) const {
+  TaskRecord* r = LiveRecord(handle);
+  return r && r->scheduler == this ? r : nullptr;
 }
 
 void TaskScheduler::Stop(TaskHandle handle) {
-  if (TaskRecord* r = FindRecord(handle.id)) Finish(*r);
+  if (TaskRecord* r = FindRecord(handle)) Finish(*r);
 }
 
 void TaskScheduler::StopNamed(const Component& owner, std::string_view name) {
   ++iterating_;
   for (size_t i = 0; i < records_.size(); ++i) {
     TaskRecord& r = *records_[i];
-    if (r.id != 0 && r.owner.Get() == &owner && r.name == name) Finish(r);
+    if (Live(r) && r.owner.Get() == &owner && r.name == name) Finish(r);
   }
   --iterating_;
   Compact();
@@ -138,7 +190,7 @@ void TaskScheduler::StopAll(const Component& owner) {
   ++iterating_;
   for (size_t i = 0; i < records_.size(); ++i) {
     TaskRecord& r = *records_[i];
-    if (r.id != 0 && r.owner.Get() == &owner) Finish(r);
+    if (Live(r) && r.owner.Get() == &owner) Finish(r);
   }
   --iterating_;
   Compact();
@@ -148,7 +200,7 @@ void TaskScheduler::StopInactiveOwners() {
   ++iterating_;
   for (size_t i = 0; i < records_.size(); ++i) {
     TaskRecord& r = *records_[i];
-    if (r.id == 0) continue;
+    if (!Live(r)) continue;
     Component* owner = r.owner.Get();
     if (!owner || !owner->gameObject().activeInHierarchy()) Finish(r);
   }
@@ -157,12 +209,12 @@ void TaskScheduler::StopInactiveOwners() {
 }
 
 bool TaskScheduler::IsRunning(TaskHandle handle) const {
-  return FindRecord(handle.id) != nullptr;
+  return FindRecord(handle) != nullptr;
 }
 
 size_t TaskScheduler::Count() const {
   return static_cast<size_t>(
-      std::count_if(records_.begin(), records_.end(), [](const auto& r) { return r->id != 0; }));
+      std::count_if(records_.begin(), records_.end(), [](const auto& r) { return Live(*r); }));
 }
 
 void TaskScheduler::ResumeFrameWaits() {

@@ -17,7 +17,8 @@ class TaskScheduler;
 
 struct TaskRecord {
   TaskScheduler* scheduler = nullptr;
-  uint64_t id = 0;
+  uint64_t id = 0;    // 0 once finished
+  uint32_t slot = 0;  // place in the live-task table while handles may test true
   Ref<Component> owner;
   std::string name;
   Task::Handle root;
@@ -64,11 +65,11 @@ class TaskScheduler {
   void Resume(TaskRecord& record);
   void Finish(TaskRecord& record);
   void Compact();
-  TaskRecord* FindRecord(uint64_t id) const;
+  TaskRecord* FindRecord(TaskHandle handle) const;
+  static bool Live(const TaskRecord& r) { return r.id != 0 && !r.stopRequested; }
 
   std::vector<std::unique_ptr<TaskRecord>> records_;
   std::vector<std::unique_ptr<TaskRecord>> spare_;  // finished records, reused without allocation
-  uint64_t nextId_ = 1;
   uint64_t frame_ = 0;
   double time_ = 0;
   uint64_t endOfFramePass_ = 0;

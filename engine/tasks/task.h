@@ -71,10 +71,14 @@ class [[nodiscard]] Task {
   Handle h_;
 };
 
-/// Identifies one started task; tests false once the task ended or was stopped.
+/// Identifies one started task. Tests false once the task has ended (also when it ended inside
+/// the call that started it) or was stopped, and for a default-made handle; it stays false when
+/// its World is gone. Copies are cheap and all see the same task. Main thread only.
 struct TaskHandle {
-  uint64_t id = 0;
-  explicit operator bool() const { return id != 0; }
+  uint32_t slot = 0;  // place in the live-task table, 0 for none
+  uint64_t id = 0;    // unique per started task, never reused
+  explicit operator bool() const;
+  bool operator==(const TaskHandle&) const = default;
 };
 
 enum class TaskWait : uint8_t { None, Frame, Seconds, EndOfFrame };

@@ -1,12 +1,10 @@
 #include "game/items/geometric_formula.h"
 
+#include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/render/camera.h"
 
 using engine::Vector3;
-
-std::function<Vector3(const Vector3&)> GeometricFormula::viewportProjection =
-    [](const Vector3& world) { return world; };
-engine::Vector2 GeometricFormula::screenSize{1080, 1920};
 
 Vector3 GeometricFormula::BezierFromula(const Vector3& p0, const Vector3& p1, const Vector3& p2,
                                         float t) {
@@ -50,20 +48,23 @@ std::vector<BezierClass> GeometricFormula::BezierList_MakeHandler(
 }
 
 Vector3 GeometricFormula::WorldToScreen(const Vector3& position, const engine::Vector2& rectSize) {
-  const Vector3 v = viewportProjection ? viewportProjection(position) : position;
+  const engine::Camera* camera = engine::Camera::main();
+  if (!camera) {
+    engine::log::Error("GeometricFormula: WorldToScreen needs a main camera; there is none");
+    return {0, 0, 0};
+  }
+  const Vector3 v = camera->WorldToViewportPoint(position);
   const float w = rectSize.x, h = rectSize.y;
   return {v.x * w - w * 0.5f, v.y * h - h * 0.5f, 0};
 }
 
 Vector3 GeometricFormula::ScreenToViewPort_anchorPosition(const engine::Vector2& fullScreenRectSize,
                                                           const Vector3& screenPos) {
-  if (screenSize.x <= 0 || screenSize.y <= 0) {
-    engine::log::Error("GeometricFormula: screenSize must be positive, is {0}",
-                       engine::math::ToString(screenSize));
-    return {0, 0, screenPos.z};
-  }
+  // The input layer keeps the screen at least one pixel wide and high.
+  const float screenWidth = static_cast<float>(engine::Input::ScreenWidth());
+  const float screenHeight = static_cast<float>(engine::Input::ScreenHeight());
   const float w = fullScreenRectSize.x, h = fullScreenRectSize.y;
-  return {screenPos.x * (h / screenSize.y) - w * 0.5f, screenPos.y * (w / screenSize.x) - h * 0.5f,
+  return {screenPos.x * (h / screenHeight) - w * 0.5f, screenPos.y * (w / screenWidth) - h * 0.5f,
           screenPos.z};
 }
 

@@ -2,11 +2,8 @@
 // GeometricFormula: the curve functions of the flight arcs (quadratic and cubic Bézier, smooth
 // handles for a point list) and two screen conversions. Base of SplashObjectMovemenet.
 //
-// The screen conversions need the main camera and the screen size, which are wired from
-// outside: `viewportProjection` returns the viewport position (0..1 across the view) of a world
-// point and defaults to the identity (an orthographic view whose viewport is the world's x and
-// y); `screenSize` is the screen in pixels. Whoever owns the main camera sets both.
-#include <functional>
+// The screen conversions read the current World: its main camera (engine::Camera::main()) and
+// its screen size in pixels (engine::Input::ScreenWidth / ScreenHeight).
 #include <vector>
 
 #include "engine/core/component.h"
@@ -33,18 +30,14 @@ class GeometricFormula : public engine::Component {
   /// last no forward handle (zero). A single point gets two zero handles; no points, no result.
   std::vector<BezierClass> BezierList_MakeHandler(const std::vector<engine::Vector3>& points) const;
 
-  /// A world position in the coordinates of a rect of `rectSize` centred on the view: the
-  /// viewport position scaled to the rect, origin at its centre; z is 0.
+  /// A world position in the coordinates of a rect of `rectSize` centred on the view: the main
+  /// camera's viewport position of it (0..1 across the view) scaled to the rect, origin at its
+  /// centre; z is 0. Without a main camera: an error line and (0, 0, 0).
   static engine::Vector3 WorldToScreen(const engine::Vector3& position,
                                        const engine::Vector2& rectSize);
   /// A screen position (pixels) as an anchored position in a full-screen rect of
-  /// `fullScreenRectSize`. The x term uses the height ratio and the y term the width ratio.
-  /// A screen size that is not positive is reported and gives (0, 0, screenPos.z).
+  /// `fullScreenRectSize`, by the screen's size in pixels. The x term uses the height ratio and
+  /// the y term the width ratio.
   static engine::Vector3 ScreenToViewPort_anchorPosition(const engine::Vector2& fullScreenRectSize,
                                                          const engine::Vector3& screenPos);
-
-  /// World point → viewport position of the main camera. Default: the identity.
-  static std::function<engine::Vector3(const engine::Vector3&)> viewportProjection;
-  /// Screen size in pixels (width, height). Default: a 1080 × 1920 portrait screen.
-  static engine::Vector2 screenSize;
 };

@@ -2,7 +2,6 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
-#include "engine/physics/physics.h"
 
 ResourceItem* ResourceItem::Create(engine::Transform* parent,
                                    const engine::Vector3& startPos) const {
@@ -16,13 +15,6 @@ ResourceItem* ResourceItem::Create(engine::Transform* parent,
     engine::log::Error("items: {0}: ResourceItem.resourceStat_Drop is not set", copy->Name());
   copy->SetInitialState(copy->resourceStat_Drop);
   return copy;
-}
-
-void ResourceItem::ApplyLayerCollisions() {
-  engine::Physics::IgnoreLayerCollision(kItemLayer, kVehicleLayer);
-  engine::Physics::IgnoreLayerCollision(kItemLayer, kItemLayer);
-  for (int layer = 0; layer < engine::kLayerCount; ++layer)
-    if (layer != kVehicleLayer) engine::Physics::IgnoreLayerCollision(kPickupLayer, layer);
 }
 
 BH_REFLECT(ResourceItem) {

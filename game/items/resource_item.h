@@ -8,12 +8,11 @@
 // target and sits there) and unload (unused). Items are copies of templates (Create), never
 // pooled; the station that consumes an item destroys it.
 //
-// Physics layers of an item (the scene's collision matrix: ApplyLayerCollisions):
+// Physics layers of an item (GameLayers; the matrix is the layer asset's):
 //   kItemLayer (9)    the item's solid body: meets the ground (0), not the vehicle (8) nor
 //                     other items
-//   kPickupLayer (10) the pickup trigger (`resourceCollider`): sees only colliders on the
-//                     vehicle's layer (8), where the pile's collider (carrying the
-//                     StackPlace) must be.
+//   kPickupLayer (10) the pickup trigger (`resourceCollider`): meets only the vehicle's layer
+//                     (8), where the pile's collider (carrying the StackPlace) must be.
 #include <string>
 
 #include "engine/core/component.h"
@@ -22,6 +21,7 @@
 #include "engine/math/math.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/items/game_layers.h"
 #include "game/items/resource_stat.h"
 #include "game/items/resource_stat_collect.h"
 #include "game/items/resource_stat_drop.h"
@@ -35,10 +35,10 @@ class ResourceItem : public Korvale::FSM::StateMachine<ResourceStat>,
                      public Korvale::Inventory::IInventoryItem {
   BH_OBJECT(ResourceItem, Korvale::FSM::StateMachine<ResourceStat>)
 
-  static constexpr int kGroundLayer = 0;
-  static constexpr int kVehicleLayer = 8;
-  static constexpr int kItemLayer = 9;
-  static constexpr int kPickupLayer = 10;
+  static constexpr int kGroundLayer = GameLayers::kGround;
+  static constexpr int kVehicleLayer = GameLayers::kVehicle;
+  static constexpr int kItemLayer = GameLayers::kItems;
+  static constexpr int kPickupLayer = GameLayers::kPickup;
 
   // Designer inputs, in declaration order.
   /// One of "brick", "stone", "log", "woodPlank", "cash".
@@ -64,8 +64,4 @@ class ResourceItem : public Korvale::FSM::StateMachine<ResourceStat>,
   /// may adjust the copy's drop state until then (isDropAgainstPlayer, RandomRotation).
   /// Null, with an error line, when the copy cannot be made.
   ResourceItem* Create(engine::Transform* parent, const engine::Vector3& startPos) const;
-
-  /// Sets the collision matrix for the item layers in the current World: item bodies ignore
-  /// the vehicle and each other; pickup triggers see only the vehicle's layer.
-  static void ApplyLayerCollisions();
 };

@@ -8,6 +8,7 @@
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_system.h"
+#include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/lib/stacking/stack_transform.h"
 #include "game/stacking/resource_inventory.h"
@@ -23,7 +24,7 @@ class PlayableSceneTest : public testkit::WorldTest {
   PlayableSceneTest() {
     engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
     engine::Analytics::SetCurrent(engine::Analytics::InMemory());
-    ResourceItem::ApplyLayerCollisions();
+    EXPECT_TRUE(GameLayers::Load(world()));
     input.SetScreenSize(1280, 720);
     engine::UISystem::Install(world());
   }

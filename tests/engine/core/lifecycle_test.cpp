@@ -94,6 +94,60 @@ TEST_F(LifecycleTest, ExecutionOrderThenCreationOrder) {
                               "b.Update", "early.LateUpdate", "a.LateUpdate", "b.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, ActivatingATreeWakesByExecutionOrderThenCreationOrder) {
+  // "a", then "b" with the early probe two levels down, then "c".
+  auto fill = [&](GameObject* root) {
+    AddProbe(root, "root");
+    AddProbe(Make("a", root), "a");
+    Make("deep", Make("b", root))->AddComponent<testkit::EarlyProbe>()->tag = "early";
+    AddProbe(Make("c", root), "c");
+  };
+  const Lines expected{"early.Awake", "early.OnEnable", "root.Awake", "root.OnEnable",
+                       "a.Awake",     "a.OnEnable",     "c.Awake",    "c.OnEnable"};
+
+  GameObject* root = MakeInactive("root");
+  fill(root);
+  root->SetActive(true);
+  EXPECT_EQ(Journal(), expected);
+
+  GameObject* tmpl = world().CreateTemplate("root");
+  fill(tmpl);
+  EXPECT_EQ(Journal(), expected);  // template objects stay asleep
+  Journal().clear();
+  world().Instantiate(*tmpl);
+  EXPECT_EQ(Journal(), expected);
+}
+
+// Wakes before the probes and destroys or hides others of the same waking group.
+class WakeMeddler : public engine::Component {
+  BH_OBJECT(WakeMeddler, engine::Component)
+  engine::Ref<GameObject> destroyVictim;
+  engine::Ref<GameObject> hideVictim;
+  void Awake() override {
+    if (destroyVictim) world().DestroyImmediate(destroyVictim.Get());
+    if (hideVictim) hideVictim->SetActive(false);
+  }
+};
+BH_REFLECT(WakeMeddler) {
+  return engine::TypeBuilder<WakeMeddler>("WakeMeddler").Order(-500).Build();
+}
+
+TEST_F(LifecycleTest, ComponentsDestroyedOrHiddenByAnEarlierAwakeDoNotWake) {
+  GameObject* root = MakeInactive("root");
+  GameObject* doomed = Make("doomed", root);
+  AddProbe(doomed, "doomed");
+  GameObject* hidden = Make("hidden", root);
+  AddProbe(hidden, "hidden");
+  AddProbe(Make("kept", root), "kept");
+  auto* meddler = Make("meddler", root)->AddComponent<WakeMeddler>();
+  meddler->destroyVictim = doomed;
+  meddler->hideVictim = hidden;
+  root->SetActive(true);
+  EXPECT_EQ(Journal(), (Lines{"kept.Awake", "kept.OnEnable"}));
+  hidden->SetActive(true);
+  EXPECT_EQ(Journal(), (Lines{"kept.Awake", "kept.OnEnable", "hidden.Awake", "hidden.OnEnable"}));
+}
+
 TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrame) {
   GameObject* parent = Make("parent");
   AddProbe(parent, "p");

@@ -622,6 +622,30 @@ TEST_F(RenderTest, StatsCountCullingAndSpriteBatches) {
   EXPECT_EQ(stats.drawCalls, 1 + 3 + 3);
 }
 
+TEST_F(RenderTest, AScaledSceneKeepsTheOverlayAtFullResolution) {
+  FrameSettings s = test::CameraLookingAt({0, 3, -10}, {0, 0.5f, 0});
+  s.shadowsEnabled = false;
+  auto draw = [&](Renderer& r) {
+    r.DrawMesh(box_, Translate({0, 0.5f, 0}) * glm::scale(Matrix4(1.0f), Vector3(3)), Unlit(kRed));
+    r.DrawRect2D({11, 7, 31, 17}, kBlue);  // odd pixel edges, which half resolution cannot hold
+  };
+  const PixelImage full = Render(s, draw);
+  s.renderScale = 0.5f;
+  const PixelImage half = Render(s, draw);
+  const int cx = test::kWidth / 2, cy = test::kHeight / 2;
+  EXPECT_LE(ColorDistance(half.AtFromBottom(cx, cy), Expected(kRed)), 3) << "the scene is there";
+  for (const auto& [x, y] : {std::pair{10, 10}, {11, 10}, {41, 10}, {42, 10}, {20, 6}, {20, 7}})
+    EXPECT_EQ(half.AtFromBottom(x, y), full.AtFromBottom(x, y)) << x << "," << y;
+
+  const struct {
+    int width, height;
+    float scale;
+  } cases[] = {
+      {1280, 720, 1}, {720, 1280, 1}, {640, 360, 1}, {1080, 1920, 2.0f / 3}, {2560, 1440, 0.5f}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(DefaultRenderScale(c.width, c.height), c.scale, 1e-4) << c.width << "x" << c.height;
+}
+
 TEST_F(RenderTest, ScreenshotPngRoundTrip) {
   const FrameSettings s = test::CameraLookingAt({0, 3, -10}, {0, 0.5f, 0});
   const PixelImage image = Render(s, [&](Renderer& r) {

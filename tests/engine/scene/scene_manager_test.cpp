@@ -35,6 +35,31 @@ class SceneManagerTest : public ContentTest {
   SceneManager& scenes() { return SceneManager::Of(world()); }
 };
 
+// A manager that must initialise before everything else in its scene.
+class TestManager : public TestProbe {
+  BH_OBJECT(TestManager, TestProbe)
+};
+BH_REFLECT(TestManager) {
+  return engine::TypeBuilder<TestManager>("TestManager").Order(-1000).Build();
+}
+
+TEST_F(SceneManagerTest, ManagersWakeFirstWhereverTheFileListsThem) {
+  // Listed last, and nested under an ordinary object; a template instance brings another.
+  Write("templates/depot", R"({"template": {"name": "Depot", "components": [{"type": "TestProbe"}],
+    "children": [{"name": "DepotManager", "components": [{"type": "TestManager"}]}]}})");
+  Write("scenes/managed", R"({"objects": [
+    {"name": "Tree", "components": [{"type": "TestProbe"}]},
+    {"template": "templates/depot", "name": "Depot"},
+    {"name": "Hall", "components": [{"type": "TestProbe"}], "children": [
+      {"name": "Manager", "components": [{"type": "TestProbe"}, {"type": "TestManager"}]}]}]})");
+  SceneManager::LoadScene("managed");
+  Step();
+  EXPECT_THAT(Events(), ElementsAre("Awake:DepotManager", "OnEnable:DepotManager", "Awake:Manager",
+                                    "OnEnable:Manager", "Awake:Tree", "OnEnable:Tree",
+                                    "Awake:Depot", "OnEnable:Depot", "Awake:Hall", "OnEnable:Hall",
+                                    "Awake:Manager", "OnEnable:Manager"));
+}
+
 TEST_F(SceneManagerTest, LoadSceneReplacesTheCurrentSceneAtTheEndOfTheFrame) {
   Make("Old")->AddComponent<TestProbe>();
   GameObject* keeper = Make("Keeper");

@@ -103,3 +103,26 @@ TEST(KeyValueStoreDurability, KilledWriterKeepsEveryReturnedWrite) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Going to the background folds the journal into the file: the file alone then holds every
+// write, as a copy of just the save file shows.
+TEST(KeyValueStoreDurability, CheckpointLeavesEveryWriteInTheFileItself) {
+  engine::testing::TempDir dir;
+  auto store = KeyValueStore::OpenFile(dir / "save.db");
+  for (int i = 0; i < 50; ++i)
+    ASSERT_TRUE(store->SetInt("k" + std::to_string(i), i));
+  ASSERT_GT(std::filesystem::file_size(dir / "save.db-wal"), 0u) << "writes wait in the journal";
+  ASSERT_TRUE(store->Checkpoint());
+  EXPECT_EQ(std::filesystem::file_size(dir / "save.db-wal"), 0u);
+
+  std::filesystem::copy_file(dir / "save.db", dir / "copy.db");
+  auto copy = KeyValueStore::OpenFile(dir / "copy.db");
+  EXPECT_EQ(copy->GetInt("k49", -1), 49);
+  EXPECT_TRUE(KeyValueStore::OpenInMemory()->Checkpoint()) << "nothing to fold";
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/type_info.h"
 #include "tests/support/world_fixture.h"
 
@@ -48,6 +50,11 @@ class Runner : public engine::Component {
       co_await NextFrame();
     }
   }
+  Task Instant() {
+    marks.push_back("instant");
+    co_return;
+  }
+  Task OneFrame() { co_await NextFrame(); }
   Task StopsItself() {
     marks.push_back("self");
     StopTasks("self");
@@ -150,6 +157,81 @@ TEST_F(TaskTest, StopByHandleNameAndAll) {
   marks.clear();
   Step(0.1f);
   EXPECT_EQ(Count("tick"), 0);
+}
+
+// Every way a task can end leaves its handle empty, as a component's "if the task is empty"
+// test expects.
+struct EndCase {
+  const char* name;
+  bool liveAfterStart;
+  std::function<engine::TaskHandle(Runner&)> start;
+  std::function<void(Runner&, engine::World&)> end;
+};
+
+class TaskHandleEndTest : public TaskTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(TaskHandleEndTest, HandleTestsFalseOnceTheTaskIsOver) {
+  const EndCase& c = GetParam();
+  engine::TaskHandle h = c.start(*runner);
+  engine::TaskHandle copy = h;
+  EXPECT_EQ(static_cast<bool>(h), c.liveAfterStart);
+  c.end(*runner, world());
+  EXPECT_FALSE(copy);
+  EXPECT_FALSE(runner->IsTaskRunning(copy));
+  EXPECT_EQ(world().tasks().Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TaskHandleEndTest,
+    ::testing::Values(
+        EndCase{"EndedInsideStart", false, [](Runner& r) { return r.StartTask(r.Instant()); },
+                [](Runner&, engine::World&) {}},
+        EndCase{"EndedAfterAWait", true, [](Runner& r) { return r.StartTask(r.OneFrame()); },
+                [](Runner&, engine::World& w) { w.Step(0.1f); }},
+        EndCase{"StoppedByName", true, [](Runner& r) { return r.StartTask(r.Forever(), "loop"); },
+                [](Runner& r, engine::World&) { r.StopTasks("loop"); }},
+        EndCase{"StoppedAll", true, [](Runner& r) { return r.StartTask(r.Forever()); },
+                [](Runner& r, engine::World&) { r.StopAllTasks(); }},
+        EndCase{"StoppedItself", false,
+                [](Runner& r) { return r.StartTask(r.StopsItself(), "self"); },
+                [](Runner&, engine::World&) {}},
+        EndCase{"OwnerDeactivated", true, [](Runner& r) { return r.StartTask(r.Forever()); },
+                [](Runner& r, engine::World&) { r.gameObject().SetActive(false); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TaskTest, StoppingAnEndedOrEmptyHandleStopsNothingElse) {
+  engine::TaskHandle ended = runner->StartTask(runner->Instant());
+  engine::TaskHandle stopped = runner->StartTask(runner->Forever());
+  engine::TaskHandle stoppedCopy = stopped;
+  runner->StopTask(stopped);
+  // New tasks may take the places the old ones held; the old handles must not reach them.
+  engine::TaskHandle a = runner->StartTask(runner->Forever());
+  engine::TaskHandle b = runner->StartTask(runner->Forever());
+  engine::TaskHandle empty;
+  runner->StopTask(ended);
+  runner->StopTask(stoppedCopy);
+  runner->StopTask(empty);
+  EXPECT_FALSE(ended);
+  EXPECT_FALSE(stoppedCopy);
+  EXPECT_TRUE(a);
+  EXPECT_TRUE(b);
+  EXPECT_EQ(world().tasks().Count(), 2u);
+}
+
+TEST_F(TaskTest, HandleFromAnotherWorldNeitherStopsNorOutlivesIt) {
+  engine::TaskHandle mine = runner->StartTask(runner->Forever());
+  engine::TaskHandle theirs;
+  {
+    engine::World other;
+    auto* foreign = other.CreateGameObject("foreign")->AddComponent<Runner>();
+    theirs = foreign->StartTask(foreign->Forever());
+    engine::TaskHandle attempt = theirs;
+    runner->StopTask(attempt);  // not this world's task: nothing happens
+    EXPECT_TRUE(foreign->IsTaskRunning(theirs));
+    EXPECT_FALSE(runner->IsTaskRunning(theirs));
+  }
+  EXPECT_FALSE(theirs);
+  EXPECT_TRUE(mine);
 }
 
 TEST_F(TaskTest, TaskCanStopItself) {

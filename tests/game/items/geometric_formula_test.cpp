@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
+#include <string>
 #include <vector>
+
+#include "engine/input/input_system.h"
+#include "engine/render/camera.h"
 
 #include "tests/support/vector_expect.h"
 #include "tests/support/world_fixture.h"
@@ -99,38 +102,67 @@ TEST(BezierClassTest, ConstructorFillsBackPointForwardInIndexOrder) {
     ExpectVec(p, {0, 0, 0});
 }
 
+// A main camera 10 units behind the origin looking along +z with a 90° vertical view, so
+// that at the origin plane the view spans ±10 vertically and ±10 × aspect across.
 class ScreenTest : public testkit::WorldTest {
  protected:
-  ~ScreenTest() override {
-    GeometricFormula::viewportProjection = saved_;
-    GeometricFormula::screenSize = savedSize_;
+  engine::Camera* MakeCamera(const char* name, const Vector3& position, bool isMain = true) {
+    engine::GameObject* go = MakeInactive(name);
+    go->transform().SetPosition(position);
+    auto* camera = go->AddComponent<engine::Camera>();
+    camera->fieldOfView = 90;
+    camera->isMain = isMain;
+    go->SetActive(true);
+    return camera;
   }
-
- private:
-  std::function<Vector3(const Vector3&)> saved_ = GeometricFormula::viewportProjection;
-  Vector2 savedSize_ = GeometricFormula::screenSize;
+  engine::InputSystem& input = engine::InputSystem::Install(world());
 };
 
-TEST_F(ScreenTest, WorldToScreenCentresTheViewportInTheRect) {
-  // Default: the world point is its own viewport position.
-  ExpectVec(GeometricFormula::WorldToScreen({0.5f, 0.5f, 9}, {200, 100}), {0, 0, 0});
-  GeometricFormula::viewportProjection = [](const Vector3&) { return Vector3{0.75f, 0.25f, 3}; };
-  ExpectVec(GeometricFormula::WorldToScreen({7, 7, 7}, {200, 100}), {50, -25, 0});
+struct ProjectionCase {
+  const char* name;
+  int screenWidth, screenHeight;
+  Vector3 point;
+  Vector3 expected;  // in a 200 × 100 rect
+};
+
+TEST_F(ScreenTest, WorldToScreenProjectsThroughTheMainCameraAtTheScreensAspect) {
+  // A camera that is not the main one, in front of the main one, changes nothing.
+  MakeCamera("side", {50, 0, -3}, false);
+  MakeCamera("main", {0, 0, -10});
+  for (const ProjectionCase& c : {
+           ProjectionCase{"AheadIsTheCentre", 1000, 1000, {0, 0, 0}, {0, 0, 0}},
+           ProjectionCase{"TopEdge", 1000, 1000, {0, 10, 0}, {0, 50, 0}},
+           ProjectionCase{"HalfwayRight", 1000, 1000, {5, 0, 0}, {50, 0, 0}},
+           ProjectionCase{"WideScreenSpreadsX", 2000, 1000, {10, 0, 0}, {50, 0, 0}},
+           ProjectionCase{"PortraitScreenNarrowsX", 500, 1000, {-2.5f, -5, 0}, {-50, -25, 0}},
+           ProjectionCase{"FartherIsCloserToTheCentre", 1000, 1000, {10, 0, 10}, {50, 0, 0}},
+       }) {
+    SCOPED_TRACE(c.name);
+    input.SetScreenSize(c.screenWidth, c.screenHeight);
+    testkit::ExpectVec(GeometricFormula::WorldToScreen(c.point, {200, 100}), c.expected, 1e-3f);
+  }
+  EXPECT_TRUE(log().Lines().empty());
 }
 
-TEST_F(ScreenTest, ScreenToAnchorUsesTheCrossedRatios) {
-  GeometricFormula::screenSize = {1000, 2000};
+TEST_F(ScreenTest, WorldToScreenFollowsTheCameraAndReportsItsAbsence) {
+  EXPECT_EQ(GeometricFormula::WorldToScreen({0, 0, 0}, {200, 100}), Vector3(0, 0, 0));
+  EXPECT_EQ(log().Texts(), std::vector<std::string>{"GeometricFormula: WorldToScreen needs a main "
+                                                    "camera; there is none"});
+  input.SetScreenSize(1000, 1000);
+  engine::Camera* camera = MakeCamera("main", {0, 0, -10});
+  camera->transform().SetPosition({-5, 0, -10});  // the point is now right of the centre
+  testkit::ExpectVec(GeometricFormula::WorldToScreen({0, 0, 0}, {200, 100}), {50, 0, 0}, 1e-3f);
+}
+
+TEST_F(ScreenTest, ScreenToAnchorUsesTheScreensPixelsAndTheCrossedRatios) {
+  input.SetScreenSize(1000, 2000);
   // x uses rect height / screen height (0.5), y uses rect width / screen width (0.4).
   ExpectVec(GeometricFormula::ScreenToViewPort_anchorPosition({400, 1000}, {400, 600, 7}),
             {0, -260, 7});
-}
-
-TEST_F(ScreenTest, ScreenToAnchorWithoutAScreenSizeIsReported) {
-  GeometricFormula::screenSize = {0, 2000};
-  ExpectVec(GeometricFormula::ScreenToViewPort_anchorPosition({400, 1000}, {400, 600, 7}),
-            {0, 0, 7});
-  EXPECT_TRUE(log().Contains(engine::LogLevel::Error,
-                             "GeometricFormula: screenSize must be positive, is (0.00, 2000.00)"));
+  // A full-screen rect of the screen's own size maps pixels to centred pixels.
+  input.SetScreenSize(720, 1280);
+  ExpectVec(GeometricFormula::ScreenToViewPort_anchorPosition({720, 1280}, {720, 0, 0}),
+            {360, -640, 0});
 }
 
 }  // namespace

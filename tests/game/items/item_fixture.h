@@ -1,5 +1,5 @@
 #pragma once
-// Test ground for resource items: level ground on layer 0, the item layer matrix applied, and
+// Test ground for resource items: level ground on layer 0, the game's layer asset loaded, and
 // builders for a code-made item template, the player's vehicle, a pile with a solid collider
 // on the vehicle's layer, and fixed destination points.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "engine/math/math.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/lib/stacking/stack_transform.h"
 #include "game/lib/stacking/stackable.h"
@@ -36,7 +37,7 @@ class ItemWorldTest : public testkit::WorldTest {
   static constexpr float kDt = 0.02f;
 
   void SetUp() override {
-    ResourceItem::ApplyLayerCollisions();
+    ASSERT_TRUE(GameLayers::Load(world()));
     engine::GameObject* ground = MakeInactive("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
     auto* box = ground->AddComponent<engine::BoxCollider>();

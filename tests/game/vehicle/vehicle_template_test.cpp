@@ -4,6 +4,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/shell/trigger_helper.h"
 #include "tests/game/vehicle/player_rig.h"
@@ -20,6 +21,21 @@ T* At(engine::GameObject& root, const char* path) {
 
 class VehicleTemplateTest : public PlayerTest {
  protected:
+  /// A trigger box with a TriggerHelper, under `parent` (at the root when null).
+  engine::GameObject* AddVolume(const char* name, engine::GameObject* parent,
+                                const engine::Vector3& position, const engine::Vector3& size,
+                                int layer) {
+    engine::GameObject* go = MakeInactive(name, parent);
+    go->transform().SetLocalPosition(position);
+    auto* box = go->AddComponent<engine::BoxCollider>();
+    box->size = size;
+    box->isTrigger = true;
+    box->layer = layer;
+    go->AddComponent<TriggerHelper>();
+    go->SetActive(true);
+    return go;
+  }
+
   engine::GameObject* Spawn() {
     engine::GameObject* tmpl = engine::Assets::LoadTemplate("templates/vehicle");
     if (!tmpl) return nullptr;
@@ -101,33 +117,39 @@ TEST_F(VehicleTemplateTest, CopiesPlayIndependently) {
   EXPECT_EQ(b->GetComponent<ResourceInventory>()->GetItemAmount("brick"), 0);
 }
 
-TEST_F(VehicleTemplateTest, ItsPileMeetsAStaticStationVolumeItDrivesThrough) {
-  // The car moves its Transform; the kinematic body makes the pile's collider ride on it, so
-  // a static trigger on the ground (a station's area) sees it.
+TEST_F(VehicleTemplateTest, DrivingThroughStaticVolumesEachHearsOnlyItsLayers) {
+  // The car moves its Transform; its kinematic body makes the pile's collider, and a detector
+  // volume added under it, ride on a body, so static volumes on the ground hear them, each
+  // only from the layers the game's layer asset lets it meet.
+  ASSERT_TRUE(GameLayers::Load(world()));
   engine::GameObject* v = Spawn();
   ASSERT_NE(v, nullptr);
   auto* body = v->GetComponent<engine::Rigidbody>();
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(body->isKinematic);
   EXPECT_EQ(At<engine::BoxCollider>(*v, "Pile")->attachedRigidbody(), body);
+  AddVolume("Detector", v, {0, 0, 0}, {3, 2, 3}, GameLayers::kDetector);
 
-  engine::GameObject* station = MakeInactive("Station");
-  station->transform().SetPosition({0, 1, 10});
-  auto* area = station->AddComponent<engine::BoxCollider>();
-  area->size = {4, 3, 4};
-  area->isTrigger = true;
-  auto* helper = station->AddComponent<TriggerHelper>();
-  station->SetActive(true);
   std::vector<std::string> calls;
-  helper->EnterTriggerEvent.Add(
-      [&](engine::Collider* c) { calls.push_back("enter " + c->Name()); });
-  helper->ExitTriggerEvent.Add([&](engine::Collider* c) { calls.push_back("exit " + c->Name()); });
+  auto listen = [&](engine::GameObject* volume) {
+    auto* helper = volume->GetComponent<TriggerHelper>();
+    const std::string name = volume->Name();
+    helper->EnterTriggerEvent.Add(
+        [&calls, name](engine::Collider* c) { calls.push_back(name + " enter " + c->Name()); });
+    helper->ExitTriggerEvent.Add(
+        [&calls, name](engine::Collider* c) { calls.push_back(name + " exit " + c->Name()); });
+  };
+  listen(AddVolume("Station", nullptr, {0, 1, 4}, {4, 3, 4}, GameLayers::kStation));
+  listen(AddVolume("Tree", nullptr, {0, 1, 10}, {1, 3, 1}, GameLayers::kDamageable));
+  listen(AddVolume("Other", nullptr, {0, 1, 16}, {4, 3, 4}, 3));  // an unnamed layer
 
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 100; ++i) {  // to the ground's edge
     v->transform().Translate({0, 0, 0.2f});
     Steps(1, 0.02f);
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"enter Pile", "exit Pile"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Station enter Pile", "Station exit Pile",
+                                             "Tree enter Detector", "Tree exit Detector",
+                                             "Other enter Pile", "Other exit Pile"}));
 }
 
 }  // namespace

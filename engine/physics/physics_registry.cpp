@@ -1,0 +1,273 @@
+#include "engine/physics/physics_registry.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/bullet_world.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collider_shapes.h"
+#include "engine/physics/layer_matrix.h"
+#include "engine/physics/physics_builder.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+/// The first registered Rigidbody on `go` or its ancestors, other than `skip`.
+RigidbodyState* FindBody(const GameObject* go, const RigidbodyState* skip) {
+  for (; go; go = go->ParentObject()) {
+    for (const auto& c : go->components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->state && rb->state != skip)
+        return rb->state;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void PhysicsRegistry::Relist(ColliderBody& cb) {
+  const bool loose = !cb.onBodyObject();
+  if (loose && cb.looseSlot == kNoSlot) {
+    cb.looseSlot = loose_.size();
+    loose_.push_back(&cb);
+  } else if (!loose && cb.looseSlot != kNoSlot) {
+    loose_[cb.looseSlot] = nullptr;
+    cb.looseSlot = kNoSlot;
+    holes_ = true;
+  }
+}
+
+RigidbodyState* PhysicsRegistry::NearestBody(const Collider& c, const RigidbodyState* skip) const {
+  return FindBody(&c.gameObject(), skip);
+}
+
+void PhysicsRegistry::Attach(ColliderBody& cb, RigidbodyState* to) {
+  RigidbodyState* from = cb.attached;
+  if (from == to) return;
+  if (cb.key.trigger) {
+    if (from) std::erase(from->triggers, &cb);
+    cb.attached = to;
+    if (to) to->triggers.push_back(&cb);
+    cb.info.body = to;
+    // Pairs with its old or new body change; let the broadphase find them again.
+    if (cb.link.linked()) bullet_.world().refreshBroadphaseProxy(cb.object.get());
+    Relist(cb);
+    return;
+  }
+  if (from) {
+    std::erase(from->solids, &cb);
+    cb.attached = nullptr;
+    cb.childIndex = -1;
+    builder_.RebuildBody(*from);
+  } else {
+    cb.link.Reset();
+    cb.object.reset();
+  }
+  if (to) {
+    cb.attached = to;
+    auto at = std::lower_bound(
+        to->solids.begin(), to->solids.end(), &cb,
+        [](const ColliderBody* a, const ColliderBody* b) { return a->order < b->order; });
+    to->solids.insert(at, &cb);
+    builder_.RebuildBody(*to);
+  } else {
+    builder_.MakeStandaloneObject(cb);
+  }
+  Relist(cb);
+}
+
+void PhysicsRegistry::Register(Collider& c) {
+  if (c.body) return;
+  if (!ValidateCollider(c)) return;
+  auto owned = std::make_unique<ColliderBody>();
+  ColliderBody& cb = *owned;
+  cb.system = &system_;
+  cb.component = &c;
+  cb.transform = &c.transform();
+  cb.key = KeyOf(c);
+  if (!builder_.BuildCollider(cb, c)) return;
+  cb.order = NextOrder();
+  cb.slot = colliders_.size();
+  colliders_.push_back(std::move(owned));
+  c.body = &cb;
+  RigidbodyState* body = NearestBody(c, nullptr);
+  if (cb.key.trigger) {
+    cb.triggerSlot = triggers_.size();
+    triggers_.push_back(&cb);
+    cb.attached = body;
+    if (body) body->triggers.push_back(&cb);
+    builder_.MakeStandaloneObject(cb);
+  } else if (body) {
+    Attach(cb, body);
+  } else {
+    builder_.MakeStandaloneObject(cb);
+  }
+  Relist(cb);
+}
+
+void PhysicsRegistry::DropCollider(ColliderBody& cb) {
+  cb.component->body = nullptr;
+  if (cb.looseSlot != kNoSlot) loose_[cb.looseSlot] = nullptr;
+  if (cb.key.trigger) {
+    triggers_[cb.triggerSlot] = nullptr;
+    if (cb.attached) std::erase(cb.attached->triggers, &cb);
+    cb.attached = nullptr;
+  } else if (cb.attached) {
+    RigidbodyState& s = *cb.attached;
+    std::erase(s.solids, &cb);
+    cb.attached = nullptr;
+    builder_.RebuildBody(s);  // the body lets go of the shape before it is freed
+  }
+  colliders_[cb.slot].reset();
+  holes_ = true;
+}
+
+void PhysicsRegistry::Unregister(Collider& c) {
+  if (c.body) DropCollider(*c.body);
+}
+
+void PhysicsRegistry::Register(Rigidbody& rb) {
+  if (rb.state) return;
+  std::unique_ptr<RigidbodyState> owned = builder_.MakeBody(rb, system_, NextOrder());
+  RigidbodyState& s = *owned;
+  s.slot = bodies_.size();
+  bodies_.push_back(std::move(owned));
+  rb.state = &s;
+  builder_.AddWatch(s);
+
+  // Colliders below (or beside) it that have no nearer body move with it now.
+  for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(false)) {
+    ColliderBody* cb = c->body;
+    if (!cb || cb->attached == &s || NearestBody(*c, nullptr) != &s) continue;
+    if (cb->key.trigger) {
+      Attach(*cb, &s);
+      continue;
+    }
+    if (cb->attached) {
+      RigidbodyState& from = *cb->attached;
+      std::erase(from.solids, cb);
+      builder_.RebuildBody(from);
+    } else {
+      cb->link.Reset();
+      cb->object.reset();
+    }
+    cb->attached = &s;
+    s.solids.push_back(cb);
+  }
+  std::sort(s.solids.begin(), s.solids.end(),
+            [](const ColliderBody* a, const ColliderBody* b) { return a->order < b->order; });
+  builder_.RebuildBody(s);
+  for (ColliderBody* cb : s.solids)
+    Relist(*cb);
+  s.body->setLinearVelocity(ToBt(rb.velocity_));
+  s.body->setAngularVelocity(ToBt(rb.angularVelocity_) * s.body->getAngularFactor());
+}
+
+void PhysicsRegistry::Unregister(Rigidbody& rb) {
+  RigidbodyState* sp = rb.state;
+  if (!sp) return;
+  RigidbodyState& s = *sp;
+  rb.velocity_ = FromBt(s.body->getLinearVelocity());
+  rb.angularVelocity_ = FromBt(s.body->getAngularVelocity());
+  rb.state = nullptr;
+  s.link.Reset();
+  // Its colliders go to the next body up, or stand alone.
+  std::vector<ColliderBody*> solids;
+  solids.swap(s.solids);
+  std::vector<ColliderBody*> triggers;
+  triggers.swap(s.triggers);
+  for (ColliderBody* cb : solids) {
+    cb->attached = nullptr;
+    cb->childIndex = -1;
+    if (RigidbodyState* to = NearestBody(*cb->component, nullptr)) {
+      Attach(*cb, to);
+    } else {
+      builder_.MakeStandaloneObject(*cb);
+      Relist(*cb);
+    }
+  }
+  for (ColliderBody* cb : triggers) {
+    cb->attached = nullptr;
+    cb->info.body = nullptr;
+    if (RigidbodyState* to = NearestBody(*cb->component, nullptr)) {
+      Attach(*cb, to);
+    } else if (cb->link.linked()) {
+      bullet_.world().refreshBroadphaseProxy(cb->object.get());  // it may meet the old body's place
+    }
+  }
+  builder_.DropWatch(s);
+  bodies_[s.slot].reset();
+  holes_ = true;
+}
+
+void PhysicsRegistry::Register(CharacterController& cc) {
+  if (cc.state) return;
+  std::unique_ptr<ControllerState> owned = builder_.MakeController(cc, system_, NextOrder());
+  if (!owned) return;
+  owned->slot = controllers_.size();
+  cc.state = owned.get();
+  controllers_.push_back(std::move(owned));
+}
+
+void PhysicsRegistry::Unregister(CharacterController& cc) {
+  ControllerState* s = cc.state;
+  if (!s) return;
+  cc.state = nullptr;
+  controllers_[s->slot].reset();
+  holes_ = true;
+}
+
+void PhysicsRegistry::Compact() {
+  if (!holes_) return;
+  holes_ = false;
+  std::erase(colliders_, nullptr);
+  for (size_t i = 0; i < colliders_.size(); ++i)
+    colliders_[i]->slot = i;
+  std::erase(triggers_, nullptr);
+  for (size_t i = 0; i < triggers_.size(); ++i)
+    triggers_[i]->triggerSlot = i;
+  std::erase(bodies_, nullptr);
+  for (size_t i = 0; i < bodies_.size(); ++i)
+    bodies_[i]->slot = i;
+  std::erase(controllers_, nullptr);
+  for (size_t i = 0; i < controllers_.size(); ++i)
+    controllers_[i]->slot = i;
+  std::erase(loose_, nullptr);
+  for (size_t i = 0; i < loose_.size(); ++i)
+    loose_[i]->looseSlot = i;
+  builder_.CompactWatches();
+}
+
+void PhysicsRegistry::RefreshAllProxies() {
+  for (auto& c : colliders_)
+    if (c) builder_.RefreshProxyInfo(*c);
+  for (auto& b : bodies_)
+    if (b) b->info.mask = layers_.MaskOf(b->info.layers);
+  for (auto& c : controllers_)
+    if (c) c->info.mask = layers_.MaskOf(c->info.layers);
+  // New filter results need new broadphase pairs.
+  btCollisionObjectArray& objects = bullet_.world().getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i)
+    bullet_.world().refreshBroadphaseProxy(objects[i]);
+}
+
+PhysicsRegistry::~PhysicsRegistry() {
+  for (auto& c : controllers_)
+    if (c) c->component->state = nullptr;
+  controllers_.clear();
+  // Bodies leave the world before the collider shapes they use are freed.
+  for (auto& b : bodies_) {
+    if (!b) continue;
+    b->component->state = nullptr;
+    b->link.Reset();
+  }
+  for (auto& c : colliders_)
+    if (c) c->component->body = nullptr;
+  triggers_.clear();
+  colliders_.clear();
+  bodies_.clear();
+}
+
+}  // namespace engine
