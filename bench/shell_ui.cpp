@@ -13,7 +13,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_system.h"
-#include "game/items/resource_item.h"
+#include "game/items/game_layers.h"
 #include "game/shell/game_ui_panel.h"
 #include "game/shell/setting.h"
 #include "game/stacking/resource_inventory.h"
@@ -36,13 +36,14 @@ std::unique_ptr<Scene> Build() {
   Store::SetCurrent(KeyValueStore::OpenInMemory());
   auto s = std::make_unique<Scene>();
   s->world = std::make_unique<World>();
-  ResourceItem::ApplyLayerCollisions();
+  if (!GameLayers::Load(*s->world)) return nullptr;
   InputSystem::Install(*s->world).SetScreenSize(kWidth, kHeight);
   s->ui = &UISystem::Install(*s->world);
   if (!SceneManager::Of(*s->world).LoadNow("playable").ok) return nullptr;
   s->world->Run(2, 1.0f / 60.0f);
   // Every panel open, every counter shown.
-  for (GameUIPanel* panel : s->world->FindObjectsOfType<GameUIPanel>(true)) panel->Show();
+  for (GameUIPanel* panel : s->world->FindObjectsOfType<GameUIPanel>(true))
+    panel->Show();
   if (auto* setting = s->world->FindObjectOfType<Setting>()) setting->OnGearClick();
   if (PlayerManager* player = PlayerManager::instance.Get())
     for (const char* kind : {"brick", "stone", "log", "woodPlank", "cash"})
