@@ -61,13 +61,13 @@ void BM_UiPass(benchmark::State& state) {
   Scene* s = Shared();
   if (!s) return state.SkipWithError("the playable scene did not load");
   const Matrix4 view(1.0f);
-  size_t items = 0;
+  size_t drawn = 0;
   for (auto _ : state) {
     const UIDrawList& list = s->ui->BuildDrawList(kWidth, kHeight, view);
-    benchmark::DoNotOptimize(&list);
-    ++items;
+    drawn = list.items().size();
+    benchmark::DoNotOptimize(drawn);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(items));
+  state.counters["elements"] = static_cast<double>(drawn);
 }
 BENCHMARK(BM_UiPass)->Unit(benchmark::kMicrosecond);
 
