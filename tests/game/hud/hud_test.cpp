@@ -164,9 +164,10 @@ TEST_F(CashAndCircleTest, CircleShowsLevelsAndEasesTowardItsTarget) {
   EXPECT_EQ(circle->num2_text->text, "10");
   EXPECT_FLOAT_EQ(circle->fillImage->fillAmount, 0);
 
-  auto* copy = Make("circle 2")->AddComponent<LevelProgress_Circle>();
+  const engine::Ref<LevelProgress_Circle> copy =
+      Make("circle 2")->AddComponent<LevelProgress_Circle>();
   Step();
-  EXPECT_FALSE(engine::Ref<LevelProgress_Circle>(copy));
+  EXPECT_FALSE(copy);
   EXPECT_EQ(LevelProgress_Circle::instance.Get(), circle);
 }
 

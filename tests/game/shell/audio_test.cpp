@@ -73,10 +73,10 @@ TEST_F(AudioTest, StopSourceReturnsLoopingSourcesOnlyAndSecondManagersLeave) {
   EXPECT_EQ(AudioManager::PlayClip("sounds/pickup", ClipType::sfx, 1, false), hum);
   EXPECT_EQ(SfxSources(), 2u);
 
-  auto* second = Make("audio 2")->AddComponent<AudioManager>();
+  const engine::Ref<AudioManager> second = Make("audio 2")->AddComponent<AudioManager>();
   Step();
   EXPECT_EQ(AudioManager::instance.Get(), manager);
-  EXPECT_FALSE(engine::Ref<AudioManager>(second));
+  EXPECT_FALSE(second);
 }
 
 TEST_F(AudioTest, LoopEventIgnoresASourceReusedForAnotherClip) {

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/storage/key_value_store.h"
+#include "game/shell/game_ui_panel.h"
 #include "game/stacking/stack_place.h"
+#include "game/vehicle/player_manager.h"
 #include "tests/support/world_fixture.h"
 
 using engine::Store;
@@ -80,6 +83,32 @@ TEST_F(PlayerUpgradeTest, BadListsAndLevelsAreOneErrorLine) {
   EXPECT_EQ(pile->MaxCapacity(), 15);
   EXPECT_TRUE(log().Contains(
       "vehicle: PlayerUpgrade on 'upgrade': stored capacity level 7 is not in 1..2"));
+}
+
+TEST_F(PlayerUpgradeTest, ThePadOpensTheUpgradePanelWhileThePlayerStandsOnIt) {
+  GameUIPanelsManager::Reset();
+  engine::GameObject* panelObject = MakeInactive("upgrade panel");
+  auto* panel = panelObject->AddComponent<UpgradePanel>();
+  panel->content = Make("content", panelObject);
+  panelObject->SetActive(true);
+
+  auto* pad = Make("pad")->AddComponent<UpgradePad>();
+  engine::GameObject* car = Make("car");
+  car->AddComponent<PlayerManager>();
+  auto* body = Make("body", car)->AddComponent<engine::BoxCollider>();
+  auto* pile = Make("pile", car)->AddComponent<engine::BoxCollider>();
+  auto* crate = Make("crate")->AddComponent<engine::BoxCollider>();
+
+  pad->OnTriggerEnter(*crate);  // not the player
+  EXPECT_FALSE(panel->IsActive());
+  pad->OnTriggerEnter(*body);
+  pad->OnTriggerEnter(*pile);
+  EXPECT_TRUE(panel->IsActive());
+  pad->OnTriggerExit(*body);
+  EXPECT_TRUE(panel->IsActive());  // the pile is still on the pad
+  pad->OnTriggerExit(*pile);
+  EXPECT_FALSE(panel->IsActive());
+  GameUIPanelsManager::Reset();
 }
 
 }  // namespace
