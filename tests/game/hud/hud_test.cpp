@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/particle_system.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
 #include "game/hud/cash_ui_manager.h"
+#include "game/hud/collect_puffs.h"
 #include "game/hud/level_progress_circle.h"
 #include "game/hud/ui_resource_manager.h"
 #include "game/items/resource_item.h"
@@ -15,6 +17,8 @@
 #include "game/shell/cash.h"
 #include "game/shell/game_resource_manager.h"
 #include "game/shell/level_number.h"
+#include "game/shell/particle_pool.h"
+#include "game/shell/pool.h"
 #include "game/stacking/resource_inventory.h"
 #include "tests/support/world_fixture.h"
 
@@ -110,6 +114,39 @@ TEST_F(ResourceHudTest, ASpentKindHidesAndReturnsAtTheEndOfTheRow) {
   inventory->Add(items[0], 4);
   EXPECT_EQ(Shown(), (Names{"log 1 @0", "brick 4 @-64"}));
   EXPECT_EQ(manager->Packs().size(), 2u);  // reused, never made twice
+}
+
+TEST_F(ResourceHudTest, GainsPlayPooledPuffsAtThePile) {
+  Pool::InitPool();
+  engine::GameObject* fx = world().CreateTemplate("puff");
+  auto* puff = fx->AddComponent<ParticlePool>();
+  puff->Particle = fx->AddComponent<engine::ParticleSystem>();
+  puff->Particle->playOnAwake = false;
+  puff->ParticleDuration = 0.2f;
+  puff->initialPoolSize = 2;
+  engine::GameObject* pile = Make("pile");
+  pile->transform().SetPosition({1, 2, 3});
+  auto* puffs = Make("puffs")->AddComponent<CollectPuffs>();
+  puffs->resourceInventory = inventory;
+  puffs->puff = puff;
+  puffs->at = &pile->transform();
+  Step();
+  Pool* pool = Pool::GetPool(puff);
+  EXPECT_EQ(pool->ReadyCount(), 2u);  // made ahead of the first gain
+
+  inventory->Add(items[0], 1);
+  inventory->Add(items[0], 1);
+  inventory->Add(items[0], 1);     // a third at once: the pool grows
+  inventory->Remove(items[0], 1);  // a loss plays nothing
+  EXPECT_EQ(pool->ReadyCount(), 1u);
+  int playing = 0;
+  for (ParticlePool* p : world().FindObjectsOfType<ParticlePool>())
+    if (p->Particle->isPlaying() && p->transform().position() == engine::Vector3{1, 2, 3})
+      ++playing;
+  EXPECT_EQ(playing, 3);
+  Steps(20);  // each returns itself after its duration
+  EXPECT_EQ(pool->ReadyCount(), 4u);
+  Pool::InitPool();
 }
 
 class CashAndCircleTest : public testkit::WorldTest {
