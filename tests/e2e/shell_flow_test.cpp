@@ -12,6 +12,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_system.h"
+#include "game/hud/level_progress_circle.h"
 #include "game/items/game_layers.h"
 #include "game/shell/game_ui_panel.h"
 #include "game/shell/loading_scene.h"
@@ -105,6 +106,22 @@ TEST_F(ShellFlowTest, SettingsAndCapacityPersistAcrossARestart) {
   EXPECT_FALSE(Setting::isSoundOn);
   EXPECT_TRUE(Setting::isVibrationOn);
   EXPECT_EQ(PlayerManager::instance->stackPlace->MaxCapacity(), 15);
+}
+
+TEST_F(ShellFlowTest, TheLevelCircleFillsWithTheSitesProgress) {
+  // Half of the workshop's 8 logs delivered in an earlier run, the kiln site marked complete,
+  // three more sites untouched.
+  engine::Store::SetInt("kiln_isCompleted", 1);
+  engine::Store::SetString(
+      "workshop_orderString",
+      R"({"parts":[{"resourceType":2,"resourceCount_default":8,"currentResourceCount":4}],)"
+      R"("isLevelUp":false})");
+  ASSERT_TRUE(StartGame());
+  world_->Run(5, kDt);
+  LevelProgress_Circle* circle = LevelProgress_Circle::instance.Get();
+  ASSERT_NE(circle, nullptr);
+  EXPECT_NEAR(circle->TargetFill(), (0.5f + 1) / 5, 1e-4);
+  EXPECT_EQ(circle->num1_text->text, "1");
 }
 
 }  // namespace
