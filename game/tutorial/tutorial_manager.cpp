@@ -28,9 +28,11 @@ void TutorialBase::Play(std::function<void()> done) {
 }
 
 engine::Task TutorialBase::Run(std::function<void()> done) {
-  // A step that cannot run is stored as done, so the chain does not stall on it.
-  if (!Misconfigured()) co_await TutorialProcess();
-  StoredFlags::SetBool(prefsKey_, true);
+  // A step that cannot run is passed over without being stored, so fixed content shows it.
+  if (!Misconfigured()) {
+    co_await TutorialProcess();
+    StoredFlags::SetBool(prefsKey_, true);
+  }
   if (done) done();
 }
 

@@ -10,7 +10,7 @@
 // from its first frame on, so what the player does before the step's turn counts too.
 //
 // A step without a target, arrow, inventory or item is a configuration error: one error line,
-// and the step is stored as done so the chain goes on.
+// and the chain goes on without it (the step is not stored as done).
 #include <functional>
 #include <string>
 #include <vector>

@@ -132,6 +132,7 @@ TEST_F(TutorialTest, AStepWithoutATargetIsOneErrorLineAndTheChainGoesOn) {
   go->SetActive(true);
   Steps(2);
   EXPECT_TRUE(log().Contains("tutorial: step 'Tutorial_Lost' has no targetArrow; skipping it"));
+  EXPECT_FALSE(Store::HasKey("Tutorial_Lost"));  // fixed content shows it next time
   EXPECT_EQ(arrow->targetTransform.Get(), &workshop->transform());
 }
 
