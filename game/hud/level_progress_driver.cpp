@@ -3,6 +3,7 @@
 #include "game/hud/level_progress_circle.h"
 #include "game/orders/order_info.h"
 #include "game/orders/order_manager.h"
+#include "game/shell/level_number.h"
 #include "game/shell/stored_flags.h"
 
 void LevelProgressDriver::Start() {
@@ -14,9 +15,12 @@ void LevelProgressDriver::Start() {
   StartTask(FirstRefresh(), "refresh");
 }
 
-// One frame later, so the circle has shown its level numbers (which clears its fill) first.
+// One frame later, so the circle (which may have survived from an earlier level scene) has
+// started; it then shows this scene's level number and the sites' progress.
 engine::Task LevelProgressDriver::FirstRefresh() {
   co_await engine::NextFrame();
+  LevelProgress_Circle* target = circle ? circle.Get() : LevelProgress_Circle::instance.Get();
+  if (target) target->RefreshAll(LevelNumber::Value());
   Refresh();
 }
 
