@@ -130,7 +130,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   if (context && !InstallGraphics(world, *context, o)) return 1;
   if (!o.inputFile.empty()) input.PlayScript(script);
 
-  const std::string scene = o.scene.empty() ? "playable" : o.scene;
+  const std::string scene = o.scene.empty() ? "startup" : o.scene;
   if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
     engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
     return 1;
