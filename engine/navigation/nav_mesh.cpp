@@ -36,7 +36,9 @@ struct RecastParts {
   }
 };
 
-bool Succeeded(dtStatus status) { return dtStatusSucceed(status); }
+bool Succeeded(dtStatus status) {
+  return dtStatusSucceed(status);
+}
 
 }  // namespace
 
@@ -86,8 +88,8 @@ NavMesh::~NavMesh() {
   dtFreeNavMesh(mesh_);
 }
 
-std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshGeometry& geometry,
-                                        const NavMeshSettings& s, std::string& error) {
+std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshGeometry& geometry, const NavMeshSettings& s,
+                                        std::string& error) {
   const int nverts = geometry.vertexCount();
   const int ntris = geometry.triangleCount();
   if (ntris == 0) {
@@ -126,8 +128,8 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshGeometry& geometry,
   rcContext ctx(false);
   RecastParts rc;
   rc.solid = rcAllocHeightfield();
-  if (!rc.solid || !rcCreateHeightfield(&ctx, *rc.solid, cfg.width, cfg.height, cfg.bmin,
-                                        cfg.bmax, cfg.cs, cfg.ch)) {
+  if (!rc.solid || !rcCreateHeightfield(&ctx, *rc.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                        cfg.cs, cfg.ch)) {
     error = "the height field could not be made";
     return nullptr;
   }
@@ -250,8 +252,8 @@ bool NavMesh::FindNearest(const Vector3& position, const Vector3& halfExtents,
                           NavPoint& out) const {
   dtPolyRef ref = 0;
   float nearest[3];
-  if (!Succeeded(query_->findNearestPoly(&position.x, &halfExtents.x, filter_.get(), &ref,
-                                         nearest)) ||
+  if (!Succeeded(
+          query_->findNearestPoly(&position.x, &halfExtents.x, filter_.get(), &ref, nearest)) ||
       ref == 0)
     return false;
   out.position = Vector3(nearest[0], nearest[1], nearest[2]);
@@ -259,14 +261,14 @@ bool NavMesh::FindNearest(const Vector3& position, const Vector3& halfExtents,
   return true;
 }
 
-int NavMesh::FindPath(const NavPoint& start, const NavPoint& end, Vector3* corners,
-                      int maxCorners, bool* partial) const {
+int NavMesh::FindPath(const NavPoint& start, const NavPoint& end, Vector3* corners, int maxCorners,
+                      bool* partial) const {
   if (partial) *partial = false;
   if (start.polygon == 0 || end.polygon == 0 || maxCorners <= 0) return 0;
   int npolys = 0;
   const dtStatus status = query_->findPath(
-      static_cast<dtPolyRef>(start.polygon), static_cast<dtPolyRef>(end.polygon),
-      &start.position.x, &end.position.x, filter_.get(), path_.data(), &npolys, kMaxPathPolygons);
+      static_cast<dtPolyRef>(start.polygon), static_cast<dtPolyRef>(end.polygon), &start.position.x,
+      &end.position.x, filter_.get(), path_.data(), &npolys, kMaxPathPolygons);
   if (!Succeeded(status) || npolys == 0) return 0;
   Vector3 goal = end.position;
   if (path_[npolys - 1] != end.polygon) {

@@ -50,6 +50,10 @@ float FlatDistance(const Vector3& a, const Vector3& b) {
 
 }  // namespace
 
+const NavMeshSurface* NavMeshAgent::surface() const {
+  return surface_.Get();
+}
+
 const NavMesh* NavMeshAgent::Mesh() const {
   const NavMeshSurface* s = surface_.Get();
   return s ? s->navMesh() : nullptr;
@@ -81,9 +85,10 @@ bool NavMeshAgent::PlaceAt(const Vector3& position) {
     surface_ = nullptr;
     place_ = NavPoint{};
     if (!offMeshLogged_)
-      log::Error("navigation: NavMeshAgent on '{0}': not on a navigation mesh at ({1}, {2}, {3}); "
-                 "it stays put",
-                 gameObject().Name(), position.x, position.y, position.z);
+      log::Error(
+          "navigation: NavMeshAgent on '{0}': not on a navigation mesh at ({1}, {2}, {3}); "
+          "it stays put",
+          gameObject().Name(), position.x, position.y, position.z);
     offMeshLogged_ = true;
     return false;
   }
@@ -108,6 +113,9 @@ bool NavMeshAgent::Warp(const Vector3& position) {
 }
 
 bool NavMeshAgent::SetDestination(const Vector3& goal) {
+  // Asked again for the goal it is walking to (a steering owner does so every frame): keep the
+  // path.
+  if (wantsPath_ && hasPath() && isOnNavMesh() && math::Equal(goal, plannedFor_)) return true;
   destination_ = goal;
   wantsPath_ = true;
   if (!EnsurePlaced()) {

@@ -80,7 +80,8 @@ class NavMeshAgent : public Component {
   Vector3 corner(int i) const { return corners_[cornerIndex_ + i]; }
   /// Velocity of the last update, units per second.
   Vector3 velocity() const { return velocity_; }
-  const NavMeshSurface* surface() const { return surface_.Get(); }
+  /// The surface whose mesh the agent stands on, or nullptr.
+  const NavMeshSurface* surface() const;
 
   void Update() override;
 

@@ -62,7 +62,9 @@ void AddCollider(const Collider& c, NavMeshGeometry& geo) {
 
 }  // namespace
 
-void NavMeshSurface::Awake() { BuildNavMesh(); }
+void NavMeshSurface::Awake() {
+  BuildNavMesh();
+}
 
 void NavMeshSurface::CollectGeometry() {
   geometry_.Clear();

@@ -69,8 +69,7 @@ TEST_P(LedgeTest, AgentNeverStepsOffTheLedge) {
   if (GetParam().ramp) {
     // From the platform's +z edge down to the ground at z ≈ 14, about 12.5 degrees.
     const float angle = std::atan2(2.0f, 9.0f);
-    Box("Ramp", {0, 1 - 0.25f, 5 + 4.5f - 0.1f}, {3, 0.5f, 9.4f},
-        {-angle * math::kRad2Deg, 0, 0});
+    Box("Ramp", {0, 1 - 0.25f, 5 + 4.5f - 0.1f}, {3, 0.5f, 9.4f}, {-angle * math::kRad2Deg, 0, 0});
   }
   Surface();
   engine::NavMeshAgent* agent = Agent({0, 2, -3});

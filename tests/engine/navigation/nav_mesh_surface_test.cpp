@@ -51,6 +51,7 @@ struct BadGround {
 class BadGroundTest : public NavTest, public ::testing::WithParamInterface<BadGround> {
  public:
   using NavTest::Box;
+  using NavTest::world;
 };
 
 TEST_P(BadGroundTest, NoMeshAndOneLineNamingTheSurface) {
@@ -80,8 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "no ground triangles"},
         BadGround{"OnlySteepGround",
                   [](NavTest& t) {
-                    static_cast<BadGroundTest&>(t).Box("Cliff", {0, 0, 0}, {20, 0.2f, 20},
-                                                       {60, 0, 0});
+                    // One face at 60 degrees.
+                    engine::GameObject* go =
+                        static_cast<BadGroundTest&>(t).world().CreateGameObject("Cliff");
+                    go->SetActive(false);
+                    auto* cliff = go->AddComponent<engine::MeshCollider>();
+                    cliff->vertices = {{-10, 0, -5}, {10, 0, -5}, {10, 17.3f, 5}, {-10, 17.3f, 5}};
+                    cliff->indices = {0, 2, 1, 0, 3, 2};
+                    go->SetActive(true);
                   },
                   "no walkable ground (no surface flatter than the slope limit)"},
         BadGround{"GroundNarrowerThanTheAgent",
