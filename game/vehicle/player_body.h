@@ -1,0 +1,25 @@
+#pragma once
+// PlayerBody: the walking character's animated body. It plays `walkClip` while the animator's
+// "isWalking" is set and `idleClip` otherwise, switching when the flag changes (PlayerMover
+// writes the flag every frame). Runs after the animator in the late update, so the clip changes
+// in the frame the character starts or stops.
+#include <string>
+
+#include "engine/anim/animation.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/type_info.h"
+
+class PlayerBody : public engine::Component {
+  BH_OBJECT(PlayerBody, engine::Component)
+
+  engine::Ref<engine::Animator> anim;
+  engine::Ref<engine::Animation> animation;
+  std::string walkClip = "walk";
+  std::string idleClip = "idle";
+
+  void LateUpdate() override;
+
+ private:
+  int shown_ = -1;  // −1 none yet, 0 idle, 1 walk
+};
