@@ -29,7 +29,7 @@ namespace engine {
 
 struct NavMeshSettings {
   /// Voxel size across and up, units. Smaller is finer and slower to build.
-  float cellSize = 0.2f;
+  float cellSize = 0.25f;
   float cellHeight = 0.1f;
   /// The walking agent: its clearance, its radius (the mesh keeps this far from walls and
   /// ledges), the highest step it climbs and the steepest slope it walks, degrees.

@@ -34,7 +34,7 @@ class NavMeshSurface : public Component {
   /// Degrees.
   float agentMaxSlope = 45.0f;
   /// Voxel size, units: smaller follows the ground closer and builds slower.
-  float cellSize = 0.2f;
+  float cellSize = 0.25f;
   float cellHeight = 0.1f;
 
   /// Collects the ground and builds the mesh now; false (with one error line) when it cannot.
