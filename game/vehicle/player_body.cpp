@@ -3,6 +3,7 @@
 BH_REFLECT(PlayerBody) {
   return engine::TypeBuilder<PlayerBody>("PlayerBody")
       .Field<&PlayerBody::anim>("anim")
+      .Field<&PlayerBody::agent>("agent")
       .Field<&PlayerBody::animation>("animation")
       .Field<&PlayerBody::walkClip>("walkClip")
       .Field<&PlayerBody::idleClip>("idleClip")
@@ -11,9 +12,12 @@ BH_REFLECT(PlayerBody) {
 
 void PlayerBody::LateUpdate() {
   const engine::Animator* a = anim.Get();
+  const engine::NavMeshAgent* walker = agent.Get();
   engine::Animation* clips = animation.Get();
-  if (!a || !clips) return;
-  const int wanted = a->GetBool("isWalking") ? 1 : 0;
+  if ((!a && !walker) || !clips) return;
+  const bool walking =
+      a ? a->GetBool("isWalking") : engine::math::SqrMagnitude(walker->velocity()) > 1e-6f;
+  const int wanted = walking ? 1 : 0;
   if (wanted == shown_) return;
   shown_ = wanted;
   clips->Play(wanted ? walkClip : idleClip);
