@@ -152,8 +152,10 @@ TEST_F(ModelTest, ModelBuiltInCode) {
 TEST_F(ModelTest, ShippedModelsLoadWithTheirSizes) {
   const std::filesystem::path root = DefaultAssetRoot();
   int models = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(root / "models")) {
-    const std::string path = "models/" + entry.path().stem().string();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "models")) {
+    if (!entry.is_regular_file()) continue;
+    const std::filesystem::path relative = entry.path().lexically_relative(root);
+    const std::string path = (relative.parent_path() / relative.stem()).generic_string();
     std::string error;
     EXPECT_NE(AssetStore::Of(world()).LoadAsset(path, Model::StaticType(), error), nullptr)
         << error;

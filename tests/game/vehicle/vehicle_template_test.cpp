@@ -118,9 +118,9 @@ TEST_F(VehicleTemplateTest, CopiesPlayIndependently) {
 }
 
 TEST_F(VehicleTemplateTest, DrivingThroughStaticVolumesEachHearsOnlyItsLayers) {
-  // The car moves its Transform; its kinematic body makes the pile's collider, and a detector
-  // volume added under it, ride on a body, so static volumes on the ground hear them, each
-  // only from the layers the game's layer asset lets it meet.
+  // The car moves its Transform; its kinematic body makes the pile's collider and the
+  // harvesting detector (a sphere of radius 7) ride on a body, so static volumes on the ground
+  // hear them, each only from the layers the game's layer asset lets it meet.
   ASSERT_TRUE(GameLayers::Load(world()));
   engine::GameObject* v = Spawn();
   ASSERT_NE(v, nullptr);
@@ -128,7 +128,6 @@ TEST_F(VehicleTemplateTest, DrivingThroughStaticVolumesEachHearsOnlyItsLayers) {
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(body->isKinematic);
   EXPECT_EQ(At<engine::BoxCollider>(*v, "Pile")->attachedRigidbody(), body);
-  AddVolume("Detector", v, {0, 0, 0}, {3, 2, 3}, GameLayers::kDetector);
 
   std::vector<std::string> calls;
   auto listen = [&](engine::GameObject* volume) {
@@ -147,9 +146,9 @@ TEST_F(VehicleTemplateTest, DrivingThroughStaticVolumesEachHearsOnlyItsLayers) {
     v->transform().Translate({0, 0, 0.2f});
     Steps(1, 0.02f);
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"Station enter Pile", "Station exit Pile",
-                                             "Tree enter Detector", "Tree exit Detector",
-                                             "Other enter Pile", "Other exit Pile"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"Station enter Pile", "Tree enter Detector",
+                                             "Station exit Pile", "Other enter Pile",
+                                             "Tree exit Detector", "Other exit Pile"}));
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "game/decor/decor_manager.h"
+
+#include "engine/core/world.h"
+#include "engine/log/log.h"
+#include "game/decor/decor_room.h"
+
+BH_REFLECT(DecorManager) {
+  return engine::TypeBuilder<DecorManager>("DecorManager")
+      .Field<&DecorManager::decorRoomParent>("decorRoomParent")
+      .Build();
+}
+
+DecorRoom* DecorManager::CurrentDecorRoom() const {
+  return currentDecorRoom.Get();
+}
+
+void DecorManager::CreateRoom(DecorRoom* room) {
+  engine::GameObject* parent = decorRoomParent.Get();
+  if (!room || !parent) {
+    engine::log::Error("decor: DecorManager '{0}': {1} is not set", Name(),
+                       room ? "decorRoomParent" : "the room to build");
+    return;
+  }
+  for (int i = parent->ChildCount(); i > 0; --i)
+    world().DestroyImmediate(parent->Child(0));
+  currentDecorRoom = world().Instantiate(*room, &parent->transform());
+  DecorRoom* copy = currentDecorRoom.Get();
+  if (!copy) return;
+  engine::log::Info("  current room name   {0}", copy->Name());
+  copy->ReportContentErrors();
+}

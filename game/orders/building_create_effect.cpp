@@ -1,0 +1,39 @@
+#include "game/orders/building_create_effect.h"
+
+#include "engine/core/game_object.h"
+#include "engine/log/log.h"
+
+BH_REFLECT(BuildingCreateEffect) {
+  return engine::TypeBuilder<BuildingCreateEffect>("BuildingCreateEffect")
+      .Field<&BuildingCreateEffect::buildingCreate>("buildingCreate")
+      .Field<&BuildingCreateEffect::anim>("anim")
+      .Field<&BuildingCreateEffect::cashProducerManager>("cashProducerManager")
+      .Build();
+}
+
+void BuildingCreateEffect::Awake() {
+  if (BuildingCreate* building = buildingCreate.Get())
+    building->OnChangeFbx.Add(this, &BuildingCreateEffect::OnChangeFbx);
+  else
+    engine::log::Error("orders: {0}: BuildingCreateEffect.buildingCreate is not set",
+                       gameObject().Name());
+  if (CashProduceSource* producer = cashProducerManager.Get())
+    producer->OnCashProduceEvent.Add(this, &BuildingCreateEffect::OnCashProduce);
+}
+
+void BuildingCreateEffect::OnChangeFbx(engine::GameObject* model) {
+  if (!lastFbx || lastFbx.Get() != model) PlayClip("BuildingCreate_bounce");
+  lastFbx = model;
+}
+
+void BuildingCreateEffect::OnCashProduce() {
+  PlayClip("BuildingCreate_cashBounce");
+}
+
+void BuildingCreateEffect::PlayClip(const char* clip) {
+  engine::Animation* player = anim.Get();
+  if (player == nullptr) return;
+  if (!player->Play(clip))
+    engine::log::Error("orders: {0}: no clip \"{1}\" on the building's animation",
+                       gameObject().Name(), clip);
+}

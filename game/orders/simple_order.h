@@ -1,0 +1,43 @@
+#pragma once
+// SimpleOrder: the stored snapshot of an order, the parts' kinds and counts without their
+// templates. Written as one compact JSON object with the members in this order:
+//
+//   {"parts":[{"resourceType":0,"resourceCount_default":20,"currentResourceCount":7}],
+//    "isLevelUp":false}
+//
+// (on one line, without spaces). Reading matches members by name and refuses text whose
+// members are missing or of the wrong type, so a damaged snapshot is never half loaded.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/items/resource_item_name_enum.h"
+
+class OrderInfo;
+
+struct SimpleOrderPart {
+  ResourceItemNameEnum resourceType = ResourceItemNameEnum::brick;
+  int32_t resourceCount_default = 0;
+  int32_t currentResourceCount = 0;
+};
+
+struct SimpleOrder {
+  std::vector<SimpleOrderPart> parts;
+  bool isLevelUp = false;
+
+  SimpleOrder() = default;
+  /// One part per part of `order`, in order, and the order's isLevelUp.
+  explicit SimpleOrder(const OrderInfo& order);
+
+  /// Becomes the snapshot of `order`, reusing the part list's storage.
+  void Assign(const OrderInfo& order);
+  /// The compact JSON text.
+  std::string ToJson() const;
+  /// Replaces `out` with the compact JSON text; allocates nothing once `out` has grown.
+  void WriteJson(std::string& out) const;
+  /// The snapshot in `text`; nullopt with the reason in `problem` when the text is not JSON,
+  /// lacks a member, holds a wrong type or a kind outside the enumeration.
+  static std::optional<SimpleOrder> FromJson(std::string_view text, std::string& problem);
+};
