@@ -67,9 +67,13 @@ TEST_P(LedgeTest, AgentNeverStepsOffTheLedge) {
   Ground(20);
   Box("Platform", {0, 1, 0}, {10, 2, 10});  // top at y 2, x and z −5..5
   if (GetParam().ramp) {
-    // From the platform's +z edge down to the ground at z ≈ 14, about 12.5 degrees.
-    const float angle = std::atan2(2.0f, 9.0f);
-    Box("Ramp", {0, 1 - 0.25f, 5 + 4.5f - 0.1f}, {3, 0.5f, 9.4f}, {-angle * math::kRad2Deg, 0, 0});
+    // From the platform's +z edge (y 2) down to the ground at z 14: about 12.5 degrees. Its top
+    // face runs through (0, 1, 9.5).
+    const float angle = std::atan2(2.0f, 9.0f) * math::kRad2Deg;
+    engine::GameObject* ramp = Box("Ramp", {0, 0, 0}, {3, 0.5f, 9.6f}, {angle, 0, 0});
+    engine::Transform& t = ramp->transform();
+    ASSERT_LT(t.forward().y, 0) << "descends toward +z";
+    t.SetPosition(Vector3(0, 1, 9.5f) - t.up() * 0.25f);
   }
   Surface();
   engine::NavMeshAgent* agent = Agent({0, 2, -3});
@@ -88,7 +92,9 @@ TEST_P(LedgeTest, AgentNeverStepsOffTheLedge) {
   if (GetParam().reachesGround) {
     EXPECT_FALSE(agent->pathPartial());
     EXPECT_LT(math::Distance(end, {9, 0, -3}), 0.15f);
-    EXPECT_LT(biggestDrop, 0.2f);  // down the ramp, no fall
+    // Down the ramp: no drop in one frame is bigger than a step the agent may climb (it may
+    // step off the ramp's side near its foot).
+    EXPECT_LT(biggestDrop, 0.4f + 0.01f);
   } else {
     EXPECT_TRUE(agent->pathPartial());
     EXPECT_NEAR(lowest, 2, 0.15f);
