@@ -222,7 +222,8 @@ void NavMeshAgent::Update() {
         ++cornerIndex_;
       }
     } else if (travelled < 1e-6f) {
-      break;  // blocked by the mesh edge: stay, the next frame re-plans from here
+      Plan();  // blocked at the mesh's edge: a fresh path from here for the next frame
+      break;
     }
   }
   if (dt > 0) velocity_ = (place_.position - start) / dt;
