@@ -314,6 +314,10 @@ TEST_P(SteerTest, AgentSteersTheMoverRoundTheWall) {
   // Round the wall (2 × √(6.5² + 6²) ≈ 17.7 units) at 0.1 per frame.
   EXPECT_GT(frames, 170);
   EXPECT_LT(frames, 200);
+  // It faces its last leg, from a wall end in toward the goal, level.
+  EXPECT_GT(std::fabs(t.forward().x), 0.3f);
+  EXPECT_GT(t.forward().z, 0.3f);
+  EXPECT_NEAR(t.forward().y, 0, 1e-4f);
   EXPECT_TRUE(
       math::Equal(agent->nextPosition() * Vector3(1, 0, 1), t.position() * Vector3(1, 0, 1)));
 }
