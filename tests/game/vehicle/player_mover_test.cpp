@@ -240,4 +240,46 @@ TEST_F(PlayerMoverTest, AZeroTopSpeedGivesABlendOfZero) {
   EXPECT_TRUE(math::Equal(Position() * Vector3(1, 0, 1), {0, 0, 0}));
 }
 
+struct SlopeWalk {
+  const char* name;
+  float degrees;
+  bool climbs;
+};
+
+class PlayerMoverSlopeTest : public PlayerMoverTest,
+                             public ::testing::WithParamInterface<SlopeWalk> {};
+
+// A slope rising 1.5 units toward +x from x 2, then a flat top. The walker drags toward it: up
+// a walkable slope it reaches the top; a slope steeper than the capsule's limit stops it at the
+// foot.
+TEST_P(PlayerMoverSlopeTest, WalksUpSlopesItMayClimb) {
+  const float a = GetParam().degrees * math::kDeg2Rad;
+  const float run = 1.5f / std::tan(a);
+  engine::GameObject* slope = Make("Slope");
+  slope->transform().SetEulerAngles({0, 0, GetParam().degrees});
+  const Vector3 up = slope->transform().up();
+  slope->transform().SetPosition(Vector3(2 + run / 2, 0.75f, 0) - up * 0.25f);
+  slope->AddComponent<engine::BoxCollider>()->size = {std::hypot(run, 1.5f) + 0.2f, 0.5f, 6};
+  engine::GameObject* top = Make("Top");
+  top->transform().SetPosition({2 + run + 15, 0.75f, 0});
+  top->AddComponent<engine::BoxCollider>()->size = {30, 1.5f, 6};
+  MakeWalker();
+  Drag({1, 0, 0}, 1);
+  Steps(200);  // 4 s at up to 4 units per second
+  const Vector3 p = Position();
+  if (GetParam().climbs) {
+    EXPECT_NEAR(p.y, 1.5f, 2 * cc->skinWidth) << math::ToString(p);
+    EXPECT_GT(p.x, 2 + run + 3);
+  } else {
+    EXPECT_LT(p.y, 0.5f) << math::ToString(p);
+    EXPECT_LT(p.x, 2.5f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slopes, PlayerMoverSlopeTest,
+                         ::testing::Values(SlopeWalk{"Gentle", 12, true},
+                                           SlopeWalk{"Bank", 25, true},
+                                           SlopeWalk{"TooSteep", 60, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
