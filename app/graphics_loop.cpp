@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/app_events.h"
+#include "app/devoverlay/dev_overlay.h"
 #include "app/frame_stats.h"
 #include "app/ui_overlay.h"
 #include "engine/assets/asset_store.h"
@@ -23,7 +24,9 @@ bool InstallGraphics(engine::World& world, engine::GraphicsContext& context, con
   engine::RenderSystem* render = engine::RenderSystem::Install(world, context);
   if (!render) return false;
   render->SetRenderScale(o.renderScale);
-  render->SetOverlayPass(MakeUiOverlay(world, engine::AssetStore::Of(world).root().string()));
+  UiOverlay overlay = MakeUiOverlay(world, engine::AssetStore::Of(world).root().string());
+  if (o.dev) overlay = WithDevOverlay(world, std::move(overlay));
+  render->SetOverlayPass(std::move(overlay));
   engine::InputSystem::Install(world).SetScreenSize(context.Width(), context.Height());
   return true;
 }

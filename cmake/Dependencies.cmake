@@ -11,6 +11,8 @@ find_package(SDL2 REQUIRED)
 find_package(OpenAL REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+# The developer overlay (brickhaul --dev); only the app links it.
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 
 # Bullet's config gives a relative include dir; anchor it at its root.
 find_package(Bullet REQUIRED CONFIG)

@@ -84,9 +84,9 @@ class Text : public Graphic {
 
 class Image : public Graphic {
   BH_OBJECT(Image, Graphic)
-  /// Empty for a plain colour; a built-in picture ("panel": rounded panel, "circle",
-  /// "icon_brick", "icon_stone", "icon_log", "icon_woodPlank", "icon_cash"); or a PNG under
-  /// the asset root by content path ("ui/arrow" is <root>/ui/arrow.png).
+  /// Empty for a plain colour; a built-in picture ("panel": rounded panel, "circle", or an
+  /// icon the game registered, see engine/render/icons.h); or a PNG under the asset root by
+  /// content path ("ui/arrow" is <root>/ui/arrow.png).
   std::string sprite;
   enum class FillMethod { None, Horizontal, Vertical, Radial360 };
   FillMethod fillMethod = FillMethod::None;

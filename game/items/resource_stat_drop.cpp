@@ -4,9 +4,9 @@
 #include "engine/log/log.h"
 #include "engine/math/random.h"
 #include "engine/physics/rigidbody.h"
+#include "game/items/item_collector.h"
+#include "game/items/player_locator.h"
 #include "game/items/resource_item.h"
-#include "game/stacking/stack_place.h"
-#include "game/vehicle/player_manager.h"
 
 using engine::Vector3;
 
@@ -41,11 +41,11 @@ void ResourceStat_Drop::VelocityMaker() {
     return;
   }
   Vector3 playerPosition = body->transform().position();  // no vehicle: straight up
-  if (PlayerManager* player = PlayerManager::instance.Get()) {
-    playerPosition = player->transform().position();
+  if (const Player* player = PlayerLocator::Get()) {
+    playerPosition = player->PlayerTransform().position();
   } else {
     engine::log::Error(
-        "items: {0}: ResourceStat_Drop needs PlayerManager.instance for the launch direction; "
+        "items: {0}: ResourceStat_Drop needs a player for the launch direction; "
         "the item is thrown straight up",
         Name());
   }
@@ -98,9 +98,8 @@ void ResourceStat_Drop::OnPickupTriggerEnter(engine::Collider* other) {
   if (!other || !item) return;
   // Only a lying item is taken (the trigger stays off in the other states).
   if (item->CurrentState() != engine::Ref<ResourceStat>(this)) return;
-  StackPlace* stack = other->GetComponent<StackPlace>();
-  if (!stack || !stack->HasCapacity()) return;
-  if (!stack->AddToStack(item)) return;
+  ItemCollector* pile = other->GetComponent<ItemCollector>();
+  if (!pile || !pile->TryCollect(*item)) return;
   item->ChangeState(item->resourceStat_Collect);
 }
 

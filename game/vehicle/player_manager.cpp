@@ -34,6 +34,7 @@ BH_REFLECT(PlayerManager) {
 
 void PlayerManager::Awake() {
   if (!instance) instance = this;
+  PlayerLocator::Register(*this);
   ReportMissingFields();
 
   if (StackPlace* pile = stackPlace.Get()) {
