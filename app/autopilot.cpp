@@ -20,6 +20,7 @@
 #include "game/orders/order_completion.h"
 #include "game/orders/order_manager.h"
 #include "game/orders/order_place.h"
+#include "game/shell/game_ui_panel.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/stations/cash_collect.h"
@@ -29,6 +30,7 @@
 #include "game/stations/sell_market.h"
 #include "game/vehicle/input_manager.h"
 #include "game/vehicle/player_manager.h"
+#include "game/vehicle/player_upgrade.h"
 
 using engine::Vector3;
 namespace math = engine::math;
@@ -36,6 +38,8 @@ namespace math = engine::math;
 namespace {
 
 constexpr float kPlanInterval = 0.2f;
+// The scene's stations, sites and harvestables are looked up again this often (seconds).
+constexpr float kRefreshInterval = 2.0f;
 // Drag length for full power when the scene's InputManager cannot be read, share of the
 // shorter screen side.
 constexpr float kFallbackDragMax = 0.15f;
@@ -98,7 +102,61 @@ std::string SiteName(const OrderManager& manager) {
   return t->gameObject().Name();
 }
 
+// The first object called `name` at or below `root`.
+engine::GameObject* NamedBelow(engine::GameObject& root, std::string_view name) {
+  if (root.Name() == name) return &root;
+  for (int i = 0; i < root.ChildCount(); ++i)
+    if (engine::GameObject* found = NamedBelow(*root.Child(i), name)) return found;
+  return nullptr;
+}
+
+// The cached components that still exist (and are active in the hierarchy when `activeOnly`).
+template <class T>
+std::vector<T*> Live(const std::vector<engine::Ref<T>>& refs, bool activeOnly = true) {
+  std::vector<T*> out;
+  out.reserve(refs.size());
+  for (const engine::Ref<T>& ref : refs)
+    if (T* c = ref.Get(); c && (!activeOnly || c->gameObject().activeInHierarchy()))
+      out.push_back(c);
+  return out;
+}
+
+template <class T>
+T* FirstLive(const std::vector<engine::Ref<T>>& refs) {
+  for (const engine::Ref<T>& ref : refs)
+    if (T* c = ref.Get(); c && c->gameObject().activeInHierarchy()) return c;
+  return nullptr;
+}
+
+template <class T>
+void Gather(const engine::World& world, std::vector<engine::Ref<T>>& out) {
+  out.clear();
+  for (T* c : world.FindObjectsOfType<T>(true))
+    out.emplace_back(c);
+}
+
+template <class T>
+engine::Ref<T> GatherOne(const engine::World& world) {
+  return engine::Ref<T>(world.FindObjectOfType<T>(true));
+}
+
 }  // namespace
+
+void Autopilot::RefreshScene() {
+  Gather(world_, scene_.orders);
+  Gather(world_, scene_.completions);
+  Gather(world_, scene_.places);
+  Gather(world_, scene_.startPanels);
+  Gather(world_, scene_.damageables);
+  Gather(world_, scene_.factories);
+  Gather(world_, scene_.cashPoints);
+  Gather(world_, scene_.markets);
+  scene_.upgrade = GatherOne<PlayerUpgrade>(world_);
+  scene_.upgradePanel = GatherOne<UpgradePanel>(world_);
+  scene_.pad = GatherOne<UpgradePad>(world_);
+  scene_.input = GatherOne<InputManager>(world_);
+  scene_.player = engine::Ref<PlayerManager>(PlayerManager::instance.Get());
+}
 
 Autopilot& Autopilot::Install(engine::World& world) {
   if (Autopilot* existing = world.GetSystem<Autopilot>()) return *existing;
@@ -149,7 +207,7 @@ int32_t Autopilot::Cash() const {
 }
 
 bool Autopilot::AllSitesComplete() const {
-  const auto sites = world_.FindObjectsOfType<OrderCompletion>(true);
+  const auto sites = Live(scene_.completions, false);
   if (sites.empty()) return false;
   return std::all_of(sites.begin(), sites.end(),
                      [](const OrderCompletion* c) { return c->isCompleted(); });
@@ -159,7 +217,7 @@ Autopilot::Summary Autopilot::summary() const {
   Summary s;
   s.seconds = startTime_ < 0 ? 0 : world_.time().time - startTime_;
   s.ordersDone = ordersDone_;
-  for (const OrderCompletion* c : world_.FindObjectsOfType<OrderCompletion>(true)) {
+  for (const OrderCompletion* c : Live(scene_.completions, false)) {
     ++s.sitesTotal;
     if (c->isCompleted()) ++s.sitesComplete;
   }
@@ -219,7 +277,7 @@ Vector3 Autopilot::DragOrigin() const {
 // --- Planning ------------------------------------------------------------------------------
 
 void Autopilot::TrackProgress() {
-  for (OrderManager* manager : world_.FindObjectsOfType<OrderManager>(true)) {
+  for (OrderManager* manager : Live(scene_.orders, false)) {
     auto it = std::find_if(seen_.begin(), seen_.end(),
                            [&](const Seen& s) { return s.manager.Get() == manager; });
     const int32_t level = manager->OrderLevel();
@@ -242,16 +300,20 @@ void Autopilot::TrackProgress() {
 }
 
 void Autopilot::Plan() {
+  const double now = world_.time().time;
+  if (now >= nextRefresh_ || scene_.player.Get() != PlayerManager::instance.Get()) {
+    RefreshScene();
+    nextRefresh_ = now + kRefreshInterval;
+  }
   TrackProgress();
   dragMax_ = kFallbackDragMax;
-  if (InputManager* manager = world_.FindObjectOfType<InputManager>();
-      manager && manager->_dragMax > 0)
+  if (InputManager* manager = scene_.input.Get(); manager && manager->_dragMax > 0)
     dragMax_ = manager->_dragMax;
-  if (PlanDecor()) return;
+  if (PlanPanels() || PlanDecor()) return;
   if (goal_.action == Action::Tap) goal_ = {};
+  if (PlanUpgrade()) return;
 
   // Parked or harvesting: stay until the stay is over.
-  const double now = world_.time().time;
   if (goal_.action == Action::Park && arrived_ && now - lastChange_ < goal_.settle &&
       now - lastChange_ < kLongestPark)
     return;
@@ -270,7 +332,7 @@ void Autopilot::Plan() {
   if (!keep) {
     order = nullptr;
     int best = std::numeric_limits<int>::max();
-    for (OrderManager* m : world_.FindObjectsOfType<OrderManager>()) {
+    for (OrderManager* m : Live(scene_.orders)) {
       const OrderInfo* info = m->CurrentOrderInfo();
       if (!info || info->isOrderFinished()) continue;
       const int left = Missing(*info);
@@ -288,6 +350,42 @@ void Autopilot::Plan() {
     return;
   }
   PlanOrder(*order);
+}
+
+bool Autopilot::PlanPanels() {
+  // The start screen: a tap anywhere on it starts the game.
+  for (StartPanel* start : Live(scene_.startPanels)) {
+    if (!start->IsActive() || !start->content) continue;
+    Vector3 pixel;
+    if (world_.time().time - lastTap_ >= kTapInterval && ButtonPixel(*start->content, pixel))
+      SetTap(pixel, "start");
+    else
+      Release();
+    return true;
+  }
+  return false;
+}
+
+bool Autopilot::PlanUpgrade() {
+  PlayerUpgrade* upgrade = scene_.upgrade.Get();
+  if (!upgrade || upgrade->CapacityLevel() >= static_cast<int>(upgrade->capacityList.size()))
+    return false;
+  const double now = world_.time().time;
+  // On the pad the panel opens: press its upgrade button up to the last level.
+  if (UpgradePanel* panel = scene_.upgradePanel.Get();
+      panel && panel->IsActive() && panel->content) {
+    Vector3 pixel;
+    engine::GameObject* button = NamedBelow(*panel->content, "Upgrade");
+    if (button && now - lastTap_ >= kTapInterval && ButtonPixel(*button, pixel)) {
+      SetTap(pixel, "upgrade capacity");
+      return true;
+    }
+    if (goal_.action == Action::Park && goal_.label == "to the upgrade pad") return true;
+  }
+  UpgradePad* pad = scene_.pad.Get();
+  if (!pad) return false;
+  SetPark(pad->transform().position(), 1.0f, "to the upgrade pad");
+  return true;
 }
 
 bool Autopilot::PlanDecor() {
@@ -357,7 +455,7 @@ void Autopilot::PlanOrder(OrderManager& order) {
   }
   auto* place = order.gameObject().GetComponentInChildren<OrderPlace>();
   if (!place) {
-    for (OrderPlace* p : world_.FindObjectsOfType<OrderPlace>())
+    for (OrderPlace* p : Live(scene_.places))
       if (p->orderManager.Get() == &order) place = p;
   }
   const Vector3 placePoint = place && place->triggerHelper
@@ -413,7 +511,7 @@ bool Autopilot::FetchRaw(const std::string& kind) {
   }
   Damageable* target = nullptr;
   best = std::numeric_limits<float>::max();
-  for (Damageable* d : world_.FindObjectsOfType<Damageable>()) {
+  for (Damageable* d : Live(scene_.damageables)) {
     if (!IsAlive(*d) || DropKind(*d) != kind) continue;
     const float dist = FlatDistance(d->transform().position(), at);
     if (dist < best) best = dist, target = d;
@@ -424,7 +522,7 @@ bool Autopilot::FetchRaw(const std::string& kind) {
 }
 
 bool Autopilot::FetchProduct(const std::string& kind, int wanted) {
-  for (FactoryManager* factory : world_.FindObjectsOfType<FactoryManager>()) {
+  for (FactoryManager* factory : Live(scene_.factories)) {
     const ResourceItem* out = factory->ResourceItem_output();
     const ResourceItem* in = factory->ResourceItem_input();
     if (!out || !in || out->ItemName() != kind) continue;
@@ -472,12 +570,12 @@ bool Autopilot::FetchCash() {
   // A cash pile with cash on it, nearest first.
   CashCollect* pickup = nullptr;
   float best = std::numeric_limits<float>::max();
-  for (CashCollect* c : world_.FindObjectsOfType<CashCollect>()) {
+  for (CashCollect* c : Live(scene_.cashPoints)) {
     if (!c->stackPlace || !c->stackPlace->HasAnyItem() || !c->triggerHelper) continue;
     const float d = FlatDistance(c->triggerHelper->transform().position(), at);
     if (d < best) best = d, pickup = c;
   }
-  SellMarket* market = world_.FindObjectOfType<SellMarket>();
+  SellMarket* market = FirstLive(scene_.markets);
   if (market && !market->inputTriggerHelper) market = nullptr;
   if (market && PileUsed() > 0) {
     SetPark(market->inputTriggerHelper->transform().position(), 1.2f, "sell at the market");
@@ -491,7 +589,7 @@ bool Autopilot::FetchCash() {
     // Something to sell: whatever is nearest to harvest.
     Damageable* target = nullptr;
     best = std::numeric_limits<float>::max();
-    for (Damageable* d : world_.FindObjectsOfType<Damageable>()) {
+    for (Damageable* d : Live(scene_.damageables)) {
       if (!IsAlive(*d) || DropKind(*d).empty()) continue;
       const float dist = FlatDistance(d->transform().position(), at);
       if (dist < best) best = dist, target = d;
@@ -506,7 +604,7 @@ bool Autopilot::FetchCash() {
     return true;
   }
   // Only producers: wait by the one that makes cash.
-  for (CashCollect* c : world_.FindObjectsOfType<CashCollect>()) {
+  for (CashCollect* c : Live(scene_.cashPoints)) {
     if (!c->triggerHelper) continue;
     SetPark(c->triggerHelper->transform().position(), 3.0f, "wait for cash");
     return true;
@@ -516,7 +614,7 @@ bool Autopilot::FetchCash() {
 
 bool Autopilot::DisposeJunk(OrderManager& order) {
   // Another open order that takes what is carried.
-  for (OrderManager* other : world_.FindObjectsOfType<OrderManager>()) {
+  for (OrderManager* other : Live(scene_.orders)) {
     if (other == &order || !other->CurrentOrderInfo()) continue;
     for (const OrderInfoPart& part : other->CurrentOrderInfo()->orderList) {
       const std::string kind(ToString(part.resourceType));
@@ -528,7 +626,7 @@ bool Autopilot::DisposeJunk(OrderManager& order) {
     }
   }
   // A factory that takes it.
-  for (FactoryManager* factory : world_.FindObjectsOfType<FactoryManager>()) {
+  for (FactoryManager* factory : Live(scene_.factories)) {
     const ResourceItem* in = factory->ResourceItem_input();
     auto* intake = factory->gameObject().GetComponentInChildren<FactoryInput>();
     const StackPlace* inPile = factory->stackPlace_input.Get();
@@ -538,8 +636,7 @@ bool Autopilot::DisposeJunk(OrderManager& order) {
             "feed " + in->ItemName() + " to " + factory->gameObject().Name());
     return true;
   }
-  if (SellMarket* market = world_.FindObjectOfType<SellMarket>();
-      market && market->inputTriggerHelper) {
+  if (SellMarket* market = FirstLive(scene_.markets); market && market->inputTriggerHelper) {
     SetPark(market->inputTriggerHelper->transform().position(), 1.2f, "sell at the market");
     return true;
   }

@@ -9,7 +9,9 @@
 //   ... world.Step(dt) ...                              // it decides in every BeginFrame
 //   std::puts(pilot.SummaryLine().c_str());
 //
-// What it does, in order of need: answers the decoration start menu and picks a variant of
+// What it does, in order of need: taps the start screen away; drives onto the capacity
+// upgrade pad and presses the upgrade button up to the last level; answers the decoration
+// start menu and picks a variant of
 // each kind in the decoration view, then closes it; takes the open order with the least left
 // to deliver (it stays with it until it completes) and fetches what it still misses: trees,
 // rocks, walls and woodpiles for logs, stones and bricks (it drives to the object, lets go so
@@ -34,8 +36,19 @@
 namespace engine {
 class InputSystem;
 }  // namespace engine
+class CashCollect;
 class Damageable;
+class FactoryManager;
+class InputManager;
+class OrderCompletion;
 class OrderManager;
+class OrderPlace;
+class PlayerManager;
+class PlayerUpgrade;
+class SellMarket;
+class StartPanel;
+class UpgradePad;
+class UpgradePanel;
 
 class Autopilot : public engine::WorldSystem {
  public:
@@ -79,7 +92,27 @@ class Autopilot : public engine::WorldSystem {
     std::string label;
   };
 
+  // The scene's lasting components, looked up every few seconds rather than every plan.
+  struct SceneRefs {
+    std::vector<engine::Ref<OrderManager>> orders;
+    std::vector<engine::Ref<OrderCompletion>> completions;
+    std::vector<engine::Ref<OrderPlace>> places;
+    std::vector<engine::Ref<StartPanel>> startPanels;
+    std::vector<engine::Ref<Damageable>> damageables;
+    std::vector<engine::Ref<FactoryManager>> factories;
+    std::vector<engine::Ref<CashCollect>> cashPoints;
+    std::vector<engine::Ref<SellMarket>> markets;
+    engine::Ref<PlayerUpgrade> upgrade;
+    engine::Ref<UpgradePanel> upgradePanel;
+    engine::Ref<UpgradePad> pad;
+    engine::Ref<InputManager> input;
+    engine::Ref<PlayerManager> player;
+  };
+
+  void RefreshScene();
   void Plan();
+  bool PlanPanels();
+  bool PlanUpgrade();
   bool PlanDecor();
   void PlanOrder(OrderManager& order);
   void TrackProgress();
@@ -115,6 +148,8 @@ class Autopilot : public engine::WorldSystem {
   Goal goal_;
   double startTime_ = -1;
   double nextPlan_ = 0;
+  double nextRefresh_ = 0;
+  SceneRefs scene_;
 
   // Finger and steering state.
   bool fingerDown_ = false;
