@@ -70,10 +70,21 @@ void InputRecorder::BeginFrame() {
     AppendCommand(line, "up");
     held = false;
   };
-  if (held && s.pointerUp) release();
-  if (s.pointerDown) press();
-  if (held && s.pointerUp && !s.pointerHeld) release();
-  if (held != s.pointerHeld) s.pointerHeld ? press() : release();
+  if (!held) {
+    if (s.pointerDown) {
+      press();
+      if (s.pointerUp) {
+        release();
+        if (s.pointerHeld) press();
+      }
+    }
+  } else if (s.pointerUp) {
+    release();
+    if (s.pointerDown) {
+      press();
+      if (!s.pointerHeld) release();
+    }
+  }
   if (moved && !placed) AppendAt(line, "move", p);
   held_ = s.pointerHeld;
   position_ = p;
