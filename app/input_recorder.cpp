@@ -117,7 +117,7 @@ void InputRecorder::BeginFrame() {
 }
 
 std::string InputRecorder::Text() const {
-  std::string text = text_;
+  std::string text = "# recorded game: " + std::to_string(frames_) + " frames of 1/60 s\n" + text_;
   if (idleRun_ > 0)
     text += idleRun_ == 1 ? std::string("idle\n") : "frames " + std::to_string(idleRun_) + "\n";
   return text;

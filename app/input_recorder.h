@@ -9,7 +9,8 @@
 // It reads the input system's latched state in its BeginFrame (it must be installed after the
 // InputSystem) and writes one line per frame: the screen size when it changes, the pointer's
 // presses, releases and moves, and the keys' taps, presses and releases. Runs of frames in
-// which nothing changed are folded into one `frames N` line. Positions are written with as
+// which nothing changed are folded into one `frames N` line. The first line, a comment, says
+// how many frames the recording covers. Positions are written with as
 // many digits as a float needs, so the replay feeds exactly the same numbers.
 //
 // A replay is the same game only with the same frame times and seed: the app steps a recorded
@@ -38,7 +39,7 @@ class InputRecorder : public engine::WorldSystem {
   void Flush();
 
   engine::InputSystem& input_;
-  std::string text_ = "# recorded game\n";
+  std::string text_;
   int frames_ = 0;
   int idleRun_ = 0;
   bool held_ = false;
