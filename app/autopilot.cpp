@@ -326,6 +326,17 @@ void Autopilot::Plan() {
       !(arrived_ && now - lastChange_ > 3.0))
     return;
 
+  // A site whose order is delivered but that has not completed (a save cut short between the
+  // two): one more visit completes it.
+  for (OrderPlace* place : Live(scene_.places)) {
+    OrderManager* m = place->orderManager.Get();
+    OrderCompletion* completion = place->orderCompletion.Get();
+    if (!m || !completion || completion->isCompleted() || !place->triggerHelper) continue;
+    if (!m->CurrentOrderInfo() || !m->CurrentOrderInfo()->isOrderFinished()) continue;
+    SetPark(place->triggerHelper->transform().position(), 1.2f, "complete " + SiteName(*m));
+    return;
+  }
+
   OrderManager* order = order_.Get();
   const bool keep = order && order->gameObject().activeInHierarchy() && order->CurrentOrderInfo() &&
                     !order->CurrentOrderInfo()->isOrderFinished();

@@ -295,40 +295,54 @@ TEST_F(AutopilotLevelTest, ARecordedGameReplaysToTheSameStoredValues) {
 }
 
 TEST_F(AutopilotLevelTest, ADamagedSaveLoadsWhatItCanAndThePlayGoesOn) {
-  // An older or damaged layout: keys missing, a kind that no longer exists, a snapshot that
-  // does not fit its site, text where a number belongs.
+  // An older or damaged layout: the workshop's level says its order was served but the
+  // snapshot (and the completion flag) is missing; a kind that no longer exists; a snapshot
+  // that is not JSON; one that does not fit its site; a level below the first.
   struct Value {
     const char* key;
     const char* text;
   };
   const Value damaged[] = {
-      {"workshop_orderString", R"({"orderList":[{"resourceType":"plank","resourceCount_default":8,)"
-                               R"("currentResourceCount":3}],"isLevelUp":false})"},
-      {"house_orderString", R"({"orderList":[{"resourceType":"log","resourceCount_default":99,)"
-                            R"("currentResourceCount":1}],"isLevelUp":false})"},
+      {"house_orderString", R"({"orderList":[{"resourceType":"plank","resourceCount_default":8,)"
+                            R"("currentResourceCount":3}],"isLevelUp":false})"},
       {"kiln_orderString", "{not json"},
-      {"shop_level", "many"},
+      {"shop_orderString", R"({"orderList":[{"resourceType":"log","resourceCount_default":99,)"
+                           R"("currentResourceCount":1}],"isLevelUp":false})"},
   };
   for (const Value& v : damaged)
     ASSERT_TRUE(engine::Store::SetString(v.key, v.text));
+  ASSERT_TRUE(engine::Store::SetInt("workshop_level", 3));
+  ASSERT_TRUE(engine::Store::SetInt("townHall_level", -4));
+
   Level level;
   ASSERT_TRUE(level.loaded);
-  for (const char* site : {"workshop", "house", "kiln"}) {
-    const std::string dropped = "stored order " + std::string(site) + "_orderString is unusable";
-    bool logged = false;
+  const auto logged = [&](const std::string& text) {
     for (const std::string& line : log_.Texts())
-      logged = logged || line.find(dropped) != std::string::npos;
-    EXPECT_TRUE(logged) << site;
-  }
-  // Each site serves its own order afresh, and the level plays on from the start.
-  for (const char* site : {"workshop", "house", "kiln"}) {
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  for (const char* site : {"house", "kiln", "shop"}) {
+    EXPECT_TRUE(logged("stored order " + std::string(site) + "_orderString is unusable")) << site;
+    // The site serves its own order afresh.
     OrderManager* order = level.Order(site);
     ASSERT_NE(order, nullptr);
     ASSERT_NE(order->CurrentOrderInfo(), nullptr) << site;
     EXPECT_EQ(order->CurrentOrderInfo()->ProgressPercentage(), 0.0f) << site;
   }
+  EXPECT_TRUE(logged("stored level 3 is past the site's 1 orders"));
+  EXPECT_TRUE(logged("stored level -4 is below 1"));
+  EXPECT_EQ(engine::Store::GetInt("townHall_level"), 1);
+  ASSERT_NE(level.Order("townHall")->CurrentOrderInfo(), nullptr);
+  OrderManager* workshop = level.Order("workshop");
+  ASSERT_NE(workshop->CurrentOrderInfo(), nullptr);
+  EXPECT_TRUE(workshop->CurrentOrderInfo()->isOrderFinished());
+
+  // Nothing blocks: a visit to the workshop completes it and the map opens as usual.
   Autopilot& pilot = level.Pilot();
-  EXPECT_TRUE(level.RunUntil(120, [&] { return level.Complete("WorkshopSite"); })) << pilot.goal();
+  ASSERT_TRUE(level.RunUntil(120, [&] { return level.Complete("WorkshopSite"); })) << pilot.goal();
+  level.RunUntil(3, [] { return false; });
+  EXPECT_TRUE(level.Shown("HouseSite"));
+  EXPECT_EQ(engine::Store::GetInt("workshop_isCompleted"), 1);
 }
 
 }  // namespace
