@@ -148,6 +148,9 @@ void Autopilot::RefreshScene() {
   Gather(world_, scene_.places);
   Gather(world_, scene_.startPanels);
   Gather(world_, scene_.damageables);
+  scene_.dropKinds.clear();
+  for (const engine::Ref<Damageable>& d : scene_.damageables)
+    scene_.dropKinds.push_back(DropKind(*d));
   Gather(world_, scene_.factories);
   Gather(world_, scene_.cashPoints);
   Gather(world_, scene_.markets);
@@ -305,6 +308,7 @@ void Autopilot::Plan() {
     RefreshScene();
     nextRefresh_ = now + kRefreshInterval;
   }
+  lyingFresh_ = false;
   TrackProgress();
   dragMax_ = kFallbackDragMax;
   if (InputManager* manager = scene_.input.Get(); manager && manager->_dragMax > 0)
@@ -511,7 +515,14 @@ bool Autopilot::FetchRaw(const std::string& kind) {
   // Items of the kind lying about first.
   ResourceItem* nearest = nullptr;
   float best = kPickupReach;
-  for (ResourceItem* item : world_.FindObjectsOfType<ResourceItem>()) {
+  if (!lyingFresh_) {
+    // Once per plan: the items on the ground now.
+    lying_.clear();
+    for (ResourceItem* item : world_.FindObjectsOfType<ResourceItem>())
+      if (IsLying(*item)) lying_.emplace_back(item);
+    lyingFresh_ = true;
+  }
+  for (ResourceItem* item : Live(lying_)) {
     if (item->ItemName() != kind || !IsLying(*item)) continue;
     const float d = FlatDistance(item->transform().position(), at);
     if (d < best) best = d, nearest = item;
@@ -522,8 +533,9 @@ bool Autopilot::FetchRaw(const std::string& kind) {
   }
   Damageable* target = nullptr;
   best = std::numeric_limits<float>::max();
-  for (Damageable* d : Live(scene_.damageables)) {
-    if (!IsAlive(*d) || DropKind(*d) != kind) continue;
+  for (size_t i = 0; i < scene_.damageables.size(); ++i) {
+    Damageable* d = scene_.damageables[i].Get();
+    if (!d || scene_.dropKinds[i] != kind || !IsAlive(*d)) continue;
     const float dist = FlatDistance(d->transform().position(), at);
     if (dist < best) best = dist, target = d;
   }
@@ -600,8 +612,9 @@ bool Autopilot::FetchCash() {
     // Something to sell: whatever is nearest to harvest.
     Damageable* target = nullptr;
     best = std::numeric_limits<float>::max();
-    for (Damageable* d : Live(scene_.damageables)) {
-      if (!IsAlive(*d) || DropKind(*d).empty()) continue;
+    for (size_t i = 0; i < scene_.damageables.size(); ++i) {
+      Damageable* d = scene_.damageables[i].Get();
+      if (!d || scene_.dropKinds[i].empty() || !IsAlive(*d)) continue;
       const float dist = FlatDistance(d->transform().position(), at);
       if (dist < best) best = dist, target = d;
     }

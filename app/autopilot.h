@@ -45,6 +45,7 @@ class OrderManager;
 class OrderPlace;
 class PlayerManager;
 class PlayerUpgrade;
+class ResourceItem;
 class SellMarket;
 class StartPanel;
 class UpgradePad;
@@ -99,6 +100,7 @@ class Autopilot : public engine::WorldSystem {
     std::vector<engine::Ref<OrderPlace>> places;
     std::vector<engine::Ref<StartPanel>> startPanels;
     std::vector<engine::Ref<Damageable>> damageables;
+    std::vector<std::string> dropKinds;  ///< the kind each damageable releases
     std::vector<engine::Ref<FactoryManager>> factories;
     std::vector<engine::Ref<CashCollect>> cashPoints;
     std::vector<engine::Ref<SellMarket>> markets;
@@ -150,6 +152,8 @@ class Autopilot : public engine::WorldSystem {
   double nextPlan_ = 0;
   double nextRefresh_ = 0;
   SceneRefs scene_;
+  std::vector<engine::Ref<ResourceItem>> lying_;  // items on the ground, gathered once per plan
+  bool lyingFresh_ = false;
 
   // Finger and steering state.
   bool fingerDown_ = false;
