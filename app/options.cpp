@@ -54,8 +54,10 @@ std::string UsageText() {
   return "usage: brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N]\n"
          "                 [--save FILE] [--screenshot FILE] [--scene NAME] [--size WxH]\n"
          "                 [--stats] [--stats-json FILE] [--gles | --gl]\n"
-         "                 [--render-scale S] [--dev] [--autopilot] [--seconds N]\n"
-         "                 [--record FILE]\n"
+         "                 [--render-scale S] [--dpi N] [--dev] [--autopilot]
+"
+         "                 [--seconds N] [--record FILE]
+"
          "       brickhaul validate [--assets DIR]\n"
          "       brickhaul drive [--input FILE] [--frames N]\n";
 }
@@ -124,6 +126,14 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
         return std::nullopt;
       }
       o.renderScale = scale;
+    } else if (a == "--dpi") {
+      const std::string* v = value(a);
+      if (!v) return std::nullopt;
+      if (!ToInt(*v, n) || n < 50 || n > 1000) {
+        error = "--dpi needs a screen density from 50 to 1000 pixels per inch, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.dpi = static_cast<float>(n);
     } else if (a == "--size") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;

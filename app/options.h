@@ -2,8 +2,8 @@
 // Command line of the game.
 //   brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N] [--save FILE]
 //             [--screenshot FILE] [--scene NAME] [--size WxH] [--stats] [--stats-json FILE]
-//             [--gles | --gl] [--render-scale S] [--dev] [--autopilot] [--seconds N]
-//             [--record FILE]
+//             [--gles | --gl] [--render-scale S] [--dpi N] [--dev] [--autopilot]
+//             [--seconds N] [--record FILE]
 //   brickhaul validate [--assets DIR]
 //   brickhaul drive --input FILE [--frames N]      (the driving fixture, prints the path)
 #include <cstdint>
@@ -30,6 +30,8 @@ struct AppOptions {
   engine::GraphicsApi api = engine::kDefaultGraphicsApi;
   /// Share of the screen's size the 3D view is drawn at (0.25..1); 0 picks one for the screen.
   float renderScale = 0;
+  /// Screen density in pixels per inch; 0 asks the display (a window) or takes 96.
+  float dpi = 0;
   std::string statsJson;
   /// Developer mode: the scenes' developer tools and the developer overlay.
   bool dev = false;

@@ -128,6 +128,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   if (!GameLayers::Load(world)) return 1;
   engine::InputSystem& input = engine::InputSystem::Install(world);
   input.SetScreenSize(o.width, o.height);
+  input.SetScreenDpi(o.dpi);
   InstallUi(world);
   if (context && !InstallGraphics(world, *context, o)) return 1;
   if (!o.inputFile.empty()) input.PlayScript(script);
