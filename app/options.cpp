@@ -54,10 +54,8 @@ std::string UsageText() {
   return "usage: brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N]\n"
          "                 [--save FILE] [--screenshot FILE] [--scene NAME] [--size WxH]\n"
          "                 [--stats] [--stats-json FILE] [--gles | --gl]\n"
-         "                 [--render-scale S] [--dpi N] [--dev] [--autopilot]
-"
-         "                 [--seconds N] [--record FILE]
-"
+         "                 [--render-scale S] [--dpi N] [--dev] [--autopilot]\n"
+         "                 [--seconds N] [--record FILE]\n"
          "       brickhaul validate [--assets DIR]\n"
          "       brickhaul drive [--input FILE] [--frames N]\n";
 }
