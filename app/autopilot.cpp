@@ -477,7 +477,8 @@ void Autopilot::PlanOrder(OrderManager& order) {
                                  ? place->triggerHelper->transform().position()
                                  : order.transform().position();
   const std::string label = "deliver to " + SiteName(order);
-  const bool full = PileFree() <= 0;
+  // A nearly full pile goes to the site first: a tree or rock drops more than one cell takes.
+  const bool full = PileFree() <= 0 || (PileFree() < 3 && useful > 0);
   const bool justDelivered = lastParked_ == label && world_.time().time - parkDoneAt_ < 2.0;
   if (useful > 0 && !justDelivered && (coveredAll || full || fetch == "cash")) {
     SetPark(placePoint, 1.2f, label);
