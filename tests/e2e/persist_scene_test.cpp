@@ -152,6 +152,22 @@ TEST_F(PersistSceneTest, ARestartBringsBackTheProgressAndTheLoad) {
   EXPECT_EQ(PileKinds(), carried);
 }
 
+TEST_F(PersistSceneTest, ADamagedStoredLoadDoesNotBlockTheStart) {
+  {
+    auto store = engine::KeyValueStore::OpenFile(SavePath());
+    ASSERT_TRUE(store->SetString("PlayerInventory", "{\"brick\":3,"));  // cut short
+    ASSERT_TRUE(store->SetInt("player_capacityLevel", 2));
+  }
+  Start();
+  EXPECT_FALSE(player->stackPlace->HasAnyItem());
+  EXPECT_TRUE(CarriedCounts().empty());
+  EXPECT_EQ(player->stackPlace->MaxCapacity(), 15) << "the rest of the progress still loads";
+  PlayALittle();
+  Start();
+  EXPECT_EQ(PileKinds(), CarriedCounts()) << "the next save replaced the damaged value";
+  EXPECT_EQ(PileKinds().at("brick"), 4);
+}
+
 // Reads one int from the pipe; false at end of file.
 bool ReadMarker(int fd, int32_t* out) {
   char* dst = reinterpret_cast<char*>(out);
