@@ -216,6 +216,9 @@ TEST_F(PersistSceneTest, AProcessKilledMidPlayStartsWithTheSameProgressAndLoad) 
   EXPECT_EQ(PileKinds(), CarriedCounts());
   EXPECT_EQ(PileKinds().at("brick"), bricks);
   EXPECT_GT(player->stackPlace->MaxCapacity(), 10);
+  EXPECT_NE(engine::Store::GetString("workshop_orderString").find("\"currentResourceCount\":4"),
+            std::string::npos)
+      << "half the workshop's logs are still delivered";
   ExpectSeated();
 }
 
