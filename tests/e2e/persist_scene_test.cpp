@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/asset_store.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
 #include "engine/scene/scene_manager.h"
@@ -25,6 +27,7 @@
 #include "game/devtools/developer_mode.h"
 #include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
+#include "game/items/resource_items_list.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
@@ -32,6 +35,8 @@
 #include "tests/support/world_fixture.h"
 
 namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
 
 using Counts = std::map<std::string, int32_t>;
 
@@ -80,18 +85,55 @@ class PersistSceneTest : public testkit::WorldTest {
     Steps(frames, 1.0f / 60.0f);
   }
 
-  /// Play: bricks onto the pile with the developer key, some collected cash, a capacity upgrade.
+  /// Play: bricks onto the pile with the developer key, logs as a harvest puts them there,
+  /// the logs delivered to the workshop site (part of its order), some collected cash and a
+  /// capacity upgrade.
   void PlayALittle() {
     DevAddTestItem* dev = world().FindObjectOfType<DevAddTestItem>();
     ASSERT_NE(dev, nullptr);
     for (int i = 0; i < 4; ++i)
       dev->AddTestItem();
-    Steps(120, 1.0f / 60.0f);  // the bricks land in their slots
+    Steps(120, kDt);  // the bricks land in their slots
+    StackPlace* pile = player->stackPlace.Get();
+    const ResourceItemsList* catalogue =
+        engine::Assets::Load<ResourceItemsList>("data/resourceItemsList");
+    ASSERT_NE(catalogue, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      ResourceItem* item = world().Instantiate(*catalogue->GetItemTemplate("log"));
+      item->transform().SetPosition(pile->transform().position());
+      ASSERT_TRUE(pile->AddToStack(item));
+    }
+    Steps(60, kDt);
+    // The workshop's order place is on its west side, at (6, -2); it takes the logs only.
+    ASSERT_TRUE(DriveTo(6.0f, -2.0f, 1.0f, 900));
+    for (int frame = 0; frame < 600 && player->resourceInventory->GetItemAmount("log") > 0; ++frame)
+      Step(kDt);
+    ASSERT_EQ(player->resourceInventory->GetItemAmount("log"), 0) << "the logs were delivered";
+    Steps(60, kDt);  // the last ones land in the order
     player->resourceInventory->Add("cash", 60);
     PlayerUpgrade* upgrade = world().FindObjectOfType<PlayerUpgrade>();
     ASSERT_NE(upgrade, nullptr);
     upgrade->CapacityButton();
-    Steps(10, 1.0f / 60.0f);
+    Steps(10, kDt);
+  }
+
+  /// Steers towards (x, z) by dragging from the screen's centre until within `within` metres.
+  bool DriveTo(float x, float z, float within, int maxFrames) {
+    const engine::Transform& car = player->transform();
+    input_->FeedPointer(true, 640, 360);
+    Step(kDt);
+    for (int frame = 0; frame < maxFrames; ++frame) {
+      const engine::Vector3 p = car.position();
+      const float dx = x - p.x, dz = z - p.z;
+      const float distance = std::sqrt(dx * dx + dz * dz);
+      if (distance < within) break;
+      input_->FeedPointerMove(640.0f + dx / distance * 120.0f, 360.0f + dz / distance * 120.0f);
+      Step(kDt);
+    }
+    input_->FeedPointer(false);
+    Steps(30, kDt);  // coast to a stop
+    const engine::Vector3 p = car.position();
+    return std::sqrt((x - p.x) * (x - p.x) + (z - p.z) * (z - p.z)) < within + 1.0f;
   }
 
   Counts PileKinds() const {
@@ -128,9 +170,12 @@ class PersistSceneTest : public testkit::WorldTest {
 
 TEST_F(PersistSceneTest, ARestartBringsBackTheProgressAndTheLoad) {
   Start();
+  const std::string freshOrder = engine::Store::GetString("workshop_orderString");
   PlayALittle();
+  EXPECT_NE(engine::Store::GetString("workshop_orderString"), freshOrder)
+      << "the delivery is part of the stored order";
   const Counts carried = CarriedCounts();
-  ASSERT_EQ(carried.at("brick"), 4);
+  ASSERT_EQ(carried, (Counts{{"brick", 4}}));
   ASSERT_EQ(PileKinds(), carried);
   const int32_t cash = player->resourceInventory->GetItemAmount("cash");
   const int32_t capacity = player->stackPlace->MaxCapacity();
@@ -218,7 +263,8 @@ TEST_F(PersistSceneTest, AProcessKilledMidPlayStartsWithTheSameProgressAndLoad) 
   EXPECT_GT(player->stackPlace->MaxCapacity(), 10);
   EXPECT_NE(engine::Store::GetString("workshop_orderString").find("\"currentResourceCount\":4"),
             std::string::npos)
-      << "half the workshop's logs are still delivered";
+      << "half the workshop's logs are still delivered: "
+      << engine::Store::GetString("workshop_orderString");
   ExpectSeated();
 }
 
