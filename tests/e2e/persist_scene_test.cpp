@@ -28,6 +28,8 @@
 #include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/items/resource_items_list.h"
+#include "game/shell/audio_player.h"
+#include "game/shell/setting.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
@@ -53,6 +55,8 @@ class PersistSceneTest : public testkit::WorldTest {
     engine::Store::SetCurrent(nullptr);
     engine::Analytics::SetCurrent(nullptr);
     DeveloperMode::SetEnabled(false);
+    Setting::isSoundOn = true;  // the switches are process-wide
+    Setting::isVibrationOn = true;
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -86,8 +90,8 @@ class PersistSceneTest : public testkit::WorldTest {
   }
 
   /// Play: bricks onto the pile with the developer key, logs as a harvest puts them there,
-  /// the logs delivered to the workshop site (part of its order), some collected cash and a
-  /// capacity upgrade.
+  /// the logs delivered to the workshop site (part of its order), some collected cash, a
+  /// capacity upgrade, sound switched off in the settings panel and the one-shot player muted.
   void PlayALittle() {
     DevAddTestItem* dev = world().FindObjectOfType<DevAddTestItem>();
     ASSERT_NE(dev, nullptr);
@@ -114,6 +118,12 @@ class PersistSceneTest : public testkit::WorldTest {
     PlayerUpgrade* upgrade = world().FindObjectOfType<PlayerUpgrade>();
     ASSERT_NE(upgrade, nullptr);
     upgrade->CapacityButton();
+    Setting* setting = world().FindObjectOfType<Setting>();
+    MuteBtn* mute = world().FindObjectOfType<MuteBtn>();
+    ASSERT_NE(setting, nullptr);
+    ASSERT_NE(mute, nullptr);
+    setting->OnSoundClick();
+    mute->OnClick();
     Steps(10, kDt);
   }
 
@@ -261,6 +271,8 @@ TEST_F(PersistSceneTest, AProcessKilledMidPlayStartsWithTheSameProgressAndLoad) 
   EXPECT_EQ(PileKinds(), CarriedCounts());
   EXPECT_EQ(PileKinds().at("brick"), bricks);
   EXPECT_GT(player->stackPlace->MaxCapacity(), 10);
+  EXPECT_FALSE(Setting::isSoundOn) << "read back from the save, not left over in this process";
+  EXPECT_TRUE(AudioPlayer::SettingMute());
   EXPECT_NE(engine::Store::GetString("workshop_orderString").find("\"currentResourceCount\":4"),
             std::string::npos)
       << "half the workshop's logs are still delivered: "
