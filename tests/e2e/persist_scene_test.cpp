@@ -45,8 +45,9 @@ using Counts = std::map<std::string, int32_t>;
 class PersistSceneTest : public testkit::WorldTest {
  protected:
   PersistSceneTest() {
-    char pattern[] = "/tmp/bh-persist-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "bh-persist-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temp folder";
+    dir_ = pattern;
     engine::Analytics::SetCurrent(engine::Analytics::InMemory());
     DeveloperMode::SetEnabled(true);
   }
