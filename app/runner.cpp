@@ -1,5 +1,7 @@
 #include "app/runner.h"
 
+#include <SDL.h>
+
 #include "app/app_events.h"
 #include "app/frame_stats.h"
 #include "app/graphics_loop.h"
@@ -38,25 +40,35 @@ constexpr const char* kAppFolder = "brickhaul";
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr int kHeadlessFrames = 600;
 
+// The platform's own folder for the app's files (a phone's app storage), from SDL.
+std::filesystem::path PlatformFolder() {
+  char* path = SDL_GetPrefPath("", kAppFolder);
+  if (path == nullptr) return {};
+  std::filesystem::path folder(path);
+  SDL_free(path);
+  return folder;
+}
+
 // Where rebuildable files (baked fonts) are kept between runs: $XDG_CACHE_HOME/brickhaul, else
-// ~/.cache/brickhaul; none without either variable.
+// ~/.cache/brickhaul, else a cache folder in the platform's app folder.
 std::filesystem::path CacheFolder() {
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
     return std::filesystem::path(xdg) / kAppFolder;
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".cache" / kAppFolder;
-  return {};
+  const std::filesystem::path platform = PlatformFolder();
+  return platform.empty() ? platform : platform / "cache";
 }
 
 // The save file, the analytics file beside it, the random seed and the cache folder.
 void SetUpServices(const AppOptions& o) {
   engine::log::SetName(kAppFolder);
-  std::filesystem::path save = o.savePath.empty() ? engine::KeyValueStore::DefaultPath(kAppFolder)
-                                                  : std::filesystem::path(o.savePath);
+  std::filesystem::path save = o.savePath.empty()
+                                   ? engine::KeyValueStore::DefaultPath(kAppFolder, PlatformFolder)
+                                   : std::filesystem::path(o.savePath);
   engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(save));
-  engine::Analytics::SetCurrent(
-      engine::Analytics::ToFile(o.savePath.empty() ? engine::Analytics::DefaultPath(kAppFolder)
-                                                   : save.parent_path() / "analytics.jsonl"));
+  // Analytics go beside the save file, wherever it is.
+  engine::Analytics::SetCurrent(engine::Analytics::ToFile(save.parent_path() / "analytics.jsonl"));
   engine::Random::InitState(o.seed ? *o.seed : std::random_device{}());
   engine::font_cache::SetDirectory(CacheFolder());
   DeveloperMode::SetEnabled(o.dev);
@@ -118,7 +130,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   if (context && !InstallGraphics(world, *context, o)) return 1;
   if (!o.inputFile.empty()) input.PlayScript(script);
 
-  const std::string scene = o.scene.empty() ? "playable" : o.scene;
+  const std::string scene = o.scene.empty() ? "startup" : o.scene;
   if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
     engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
     return 1;

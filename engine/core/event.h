@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,12 +32,14 @@ class Delegate {
     key_[0] = detail::NextDelegateKey();
   }
 
-  /// A member function of an object; equal to every other binding of the same pair, so
+  /// A member function of an object: any member (of C or a base, const or not, any result)
+  /// callable with the event's arguments. Equal to every other binding of the same pair, so
   /// Remove(Bind(this, &C::M)) undoes Add(Bind(this, &C::M)). Skipped once the owner is gone.
-  template <class C>
-  static Delegate Bind(C* owner, void (C::*method)(Args...)) {
+  template <class C, class M>
+  requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, C*, Args...>
+  static Delegate Bind(C* owner, M method) {
     Delegate d;
-    d.fn_ = [owner, method](Args... a) { (owner->*method)(std::forward<Args>(a)...); };
+    d.fn_ = [owner, method](Args... a) { std::invoke(method, owner, std::forward<Args>(a)...); };
     d.owner_ = static_cast<const Object*>(owner)->Id();
     d.key_[0] = (static_cast<uint64_t>(d.owner_.index) << 32) | d.owner_.generation;
     static_assert(sizeof(method) <= 2 * sizeof(uint64_t));
@@ -85,9 +88,22 @@ class Event {
     if (!h) return;
     (depth_ > 0 ? pending_ : entries_).push_back({std::move(h), false});
   }
-  template <class C>
-  void Add(C* owner, void (C::*method)(Args...)) {
-    Add(Handler::Bind(owner, method));
+  /// Any callable taking the event's arguments (lambda, function, functor); its result, if
+  /// any, is dropped. Remove needs the Delegate made from it, so keep that when you will remove.
+  template <class F>
+  requires(!std::is_same_v<std::decay_t<F>, Handler>) &&
+      std::is_invocable_v<std::decay_t<F>&, Args...> void Add(F&& f) {
+    Add(Handler(std::forward<F>(f)));
+  }
+  /// A member function of `owner` (see Delegate::Bind).
+  template <class C, class M>
+  requires std::is_member_function_pointer_v<M>
+  void Add(C* owner, M method) { Add(Handler::Bind(owner, method)); }
+  /// A callable that belongs to `owner`: skipped and dropped once the owner is destroyed.
+  template <class F>
+  requires(!std::is_member_function_pointer_v<std::decay_t<F>>) &&
+      std::is_invocable_v<std::decay_t<F>&, Args...> void Add(const Object* owner, F&& f) {
+    Add(Handler::Owned(owner, std::forward<F>(f)));
   }
 
   /// Removes the most recent registration equal to `h`, if any.
@@ -103,10 +119,9 @@ class Event {
       }
     }
   }
-  template <class C>
-  void Remove(C* owner, void (C::*method)(Args...)) {
-    Remove(Handler::Bind(owner, method));
-  }
+  template <class C, class M>
+  requires std::is_member_function_pointer_v<M>
+  void Remove(C* owner, M method) { Remove(Handler::Bind(owner, method)); }
 
   Event& operator+=(Handler h) {
     Add(std::move(h));

@@ -332,20 +332,25 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const fs::path& path, Acc
   return store;
 }
 
-fs::path KeyValueStore::DefaultPath(std::string_view appFolder) {
-  fs::path base;
+fs::path KeyValueStore::DefaultPath(std::string_view appFolder,
+                                    const std::function<fs::path()>& platformFolder) {
+  fs::path dir;
   const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
   if (xdg != nullptr && fs::path(xdg).is_absolute()) {
-    base = xdg;
+    dir = fs::path(xdg) / fs::path(appFolder);
+  } else if (home != nullptr && *home != '\0') {
+    dir = fs::path(home) / ".local" / "share" / fs::path(appFolder);
+  } else if (fs::path platform = platformFolder ? platformFolder() : fs::path();
+             !platform.empty()) {
+    dir = platform;  // already the app's own folder
   } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-      const passwd* pw = getpwuid(getuid());
-      home = pw != nullptr ? pw->pw_dir : nullptr;
-    }
-    base = home != nullptr ? fs::path(home) / ".local" / "share" : fs::current_path();
+    const passwd* pw = getpwuid(getuid());
+    const fs::path base = pw != nullptr && pw->pw_dir != nullptr
+                              ? fs::path(pw->pw_dir) / ".local" / "share"
+                              : fs::current_path();
+    dir = base / fs::path(appFolder);
   }
-  fs::path dir = base / fs::path(appFolder);
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) log::Error("store: cannot create the save folder '{}' ({})", dir.string(), ec.message());

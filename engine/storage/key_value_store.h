@@ -18,6 +18,7 @@
 // progress is then not saved.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,9 +59,13 @@ class KeyValueStore {
 
   /// The save file of the application `appFolder` (a plain folder name given by the app):
   /// $XDG_DATA_HOME/<appFolder>/save.db when XDG_DATA_HOME is set to an absolute path, else
-  /// ~/.local/share/<appFolder>/save.db. Creates the folder (a failure is logged; opening the
-  /// file will then fall back to memory).
-  static std::filesystem::path DefaultPath(std::string_view appFolder);
+  /// ~/.local/share/<appFolder>/save.db when HOME is set. Where neither applies (a phone), the
+  /// platform's own per-app folder that `platformFolder` gives (called only then; e.g. SDL's
+  /// preference path), else the user's home from the system, else the working folder. Creates
+  /// the folder (a failure is logged; opening the file will then fall back to memory).
+  static std::filesystem::path DefaultPath(
+      std::string_view appFolder,
+      const std::function<std::filesystem::path()>& platformFolder = {});
 
   ~KeyValueStore();
   KeyValueStore(const KeyValueStore&) = delete;

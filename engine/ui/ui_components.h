@@ -50,6 +50,7 @@ class Canvas : public Component {
   void OnEnable() override;
   void OnDisable() override;
 };
+BH_ENUM_SIZE(Canvas::RenderMode, 2)
 
 /// Alpha and interactivity for a subtree.
 class CanvasGroup : public Component {
@@ -81,6 +82,8 @@ class Text : public Graphic {
   float outlineWidth = 2.0f;  // canvas units; 0 for none
   Color outlineColor{0.15f, 0.15f, 0.2f, 1};
 };
+BH_ENUM_SIZE(Text::Alignment, 3)
+BH_ENUM_SIZE(Text::VerticalAlignment, 3)
 
 class Image : public Graphic {
   BH_OBJECT(Image, Graphic)
@@ -95,6 +98,7 @@ class Image : public Graphic {
   /// Not combined with a partial fill.
   float cornerRadius = 0;
 };
+BH_ENUM_SIZE(Image::FillMethod, 4)
 
 /// A scene-wired call: an operation by name on a component, with an optional argument.
 struct UICall {

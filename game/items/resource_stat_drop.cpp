@@ -35,11 +35,7 @@ Vector3 ResourceStat_Drop::LaunchVector(const Vector3& itemPosition,
 void ResourceStat_Drop::VelocityMaker() {
   ResourceItem* item = resourceItem.Get();
   engine::Rigidbody* body = item ? item->objectRigidBody.Get() : nullptr;
-  if (!body) {
-    engine::log::Error(
-        "items: {0}: ResourceItem.objectRigidBody is not set; the item is not launched", Name());
-    return;
-  }
+  if (!body) return;  // content loading insists on it; code-made items may lack it
   Vector3 playerPosition = body->transform().position();  // no vehicle: straight up
   if (const Player* player = PlayerLocator::Get()) {
     playerPosition = player->PlayerTransform().position();
@@ -75,10 +71,6 @@ engine::Task ResourceStat_Drop::ColliderActivation() {
     // Entered again: one subscription only, so one contact takes the item once.
     helper->EnterTriggerEvent.Remove(this, &ResourceStat_Drop::OnPickupTriggerEnter);
     helper->EnterTriggerEvent.Add(this, &ResourceStat_Drop::OnPickupTriggerEnter);
-  } else {
-    engine::log::Error(
-        "items: {0}: ResourceStat_Drop.triggerHelper is not set; the item cannot be picked up",
-        Name());
   }
   SetPickupTriggerEnabled(true);
 }
@@ -86,11 +78,7 @@ engine::Task ResourceStat_Drop::ColliderActivation() {
 void ResourceStat_Drop::SetPickupTriggerEnabled(bool enabled) const {
   ResourceItem* item = resourceItem.Get();
   engine::Collider* trigger = item ? item->resourceCollider.Get() : nullptr;
-  if (!trigger) {
-    engine::log::Error("items: {0}: ResourceItem.resourceCollider is not set", Name());
-    return;
-  }
-  trigger->SetEnabled(enabled);
+  if (trigger) trigger->SetEnabled(enabled);
 }
 
 void ResourceStat_Drop::OnPickupTriggerEnter(engine::Collider* other) {
@@ -109,7 +97,7 @@ BH_REFLECT(ResourceStat_Drop) {
       .Field<&ResourceStat_Drop::yVelocityPower>("yVelocityPower")
       .Field<&ResourceStat_Drop::angularPowerMax>("angularPowerMax")
       .Field<&ResourceStat_Drop::dropAngle>("dropAngle")
-      .Field<&ResourceStat_Drop::triggerHelper>("triggerHelper")
+      .Required<&ResourceStat_Drop::triggerHelper>("triggerHelper")
       .Field<&ResourceStat_Drop::colliderActiveDelay>("colliderActiveDelay")
       .Field<&ResourceStat_Drop::isDropAgainstPlayer>("isDropAgainstPlayer")
       .Operation("RandomRotation", &ResourceStat_Drop::RandomRotation)

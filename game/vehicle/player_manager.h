@@ -103,6 +103,4 @@ class PlayerManager : public engine::Component, public Player {
   /// The count stored under `saveKey`, 0 when absent; writing stores it.
   int32_t CreatedCount() const;
   void SetCreatedCount(int32_t count);
-  /// Logs every designer reference left empty.
-  void ReportMissingFields() const;
 };

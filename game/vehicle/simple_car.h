@@ -99,9 +99,8 @@ class SimpleCar : public engine::Component {
   /// `velocity` less what would carry the vehicle into an obstacle ahead within `dt`.
   engine::Vector3 BlockedVelocity(const engine::Vector3& center, const engine::Vector3& up,
                                   const engine::Vector3& velocity, float dt) const;
-  /// Whether all four wheels are set; logs the first missing one once.
-  bool WheelsReady();
+  /// Whether all four wheels are set (content must set them; code-made cars may not).
+  bool WheelsReady() const;
 
   float currentSpeed_ = 0;
-  bool wheelErrorLogged_ = false;
 };

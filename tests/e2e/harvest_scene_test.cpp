@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/analytics.h"
@@ -39,6 +40,18 @@ class HarvestSceneTest : public testkit::WorldTest {
     ASSERT_NE(player, nullptr);
     agent = player->GetComponent<DamagerAgent>();
     ASSERT_NE(agent, nullptr);
+    // The start screen opens before the first frame; tap it away, as the player does.
+    Play("frames 2\ndown 640 360\nup\nframes 5\n");
+  }
+
+  /// Plays `script` to its end (one frame of 1/60 s per script frame).
+  void Play(const char* script) {
+    engine::InputScript s;
+    std::string error;
+    ASSERT_TRUE(engine::InputScript::Parse(script, s, error)) << error;
+    const int frames = s.frameCount();
+    input.PlayScript(std::move(s));
+    Steps(frames, 1.0f / 60.0f);
   }
 
   /// Drags the finger from the screen's centre towards (x, z) every frame, as a player steering

@@ -64,8 +64,11 @@ TEST_F(PlayableSceneTest, DroppedItemsFlyIntoThePileWhenTheVehicleDrivesThrough)
   ASSERT_NE(pile, nullptr);
   const float emptySpeed = player->simpleCar->MaxForwardSpeed();
 
-  // Drop a burst ahead of the vehicle, wait for it to land, then drive forward through it.
+  // Tap to start, drop a burst ahead of the vehicle, wait for it to land, then drive forward
+  // through it.
   Play(R"(frames 5
+down 640 360
+up
 key G
 frames 90
 down 640 300
@@ -73,7 +76,7 @@ frames 120 move 640 380
 up
 frames 120
 )",
-       340);
+       342);
 
   // The burst scatters over a few metres; driving straight ahead collects at least half of it.
   EXPECT_GE(pile->UsedCapacity(), 3);

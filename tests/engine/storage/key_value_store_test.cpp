@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/log/log.h"
+#include "engine/storage/analytics.h"
 #include "temp_dir.h"
 
 namespace engine {
@@ -197,6 +198,26 @@ TEST(KeyValueStore, DefaultPathIgnoresRelativeXdgDataHome) {
   ScopedEnv home("HOME", dir.Path().c_str());
   EXPECT_EQ(KeyValueStore::DefaultPath("someapp"),
             dir.Path() / ".local" / "share" / "someapp" / "save.db");
+}
+
+TEST(KeyValueStore, DefaultPathTakesThePlatformFolderWhereNoXdgFolderApplies) {
+  TempDir dir;
+  ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+  ScopedEnv home("HOME", nullptr);
+  int asked = 0;
+  const auto platform = [&] {
+    ++asked;
+    return dir.Path() / "org.app";
+  };
+  EXPECT_EQ(KeyValueStore::DefaultPath("someapp", platform), dir.Path() / "org.app" / "save.db");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "org.app"));
+  EXPECT_EQ(Analytics::DefaultPath("someapp", platform),
+            dir.Path() / "org.app" / "analytics.jsonl");
+
+  ScopedEnv homeAgain("HOME", dir.Path().c_str());
+  EXPECT_EQ(KeyValueStore::DefaultPath("someapp", platform),
+            dir.Path() / ".local" / "share" / "someapp" / "save.db");
+  EXPECT_EQ(asked, 2) << "asked only where no XDG folder applies";
 }
 
 TEST(Store, CurrentIsALazyInMemoryStoreUntilSet) {

@@ -143,24 +143,17 @@ TEST_F(PlayerTest, AddCashPlaysTheEffectAndCountsOnTheIndicator) {
   EXPECT_TRUE(r.cashSign->gameObject().activeSelf());
 }
 
-TEST_F(PlayerTest, EmptyDesignerFieldsAreReportedOnceAndNothingBreaks) {
+// Content cannot leave these fields empty (they are required); a manager made in code may.
+TEST_F(PlayerTest, EmptyDesignerFieldsBreakNothing) {
   engine::GameObject* bare = MakeInactive("Bare");
   auto* manager = bare->AddComponent<PlayerManager>();
   bare->SetActive(true);
-  for (const char* field :
-       {"textureManager", "simpleCar", "stackPlace", "canvasControl_FullCapacity",
-        "canvasControl_CashCollection", "driverObject", "resourceInventory", "cashParticle"}) {
-    EXPECT_EQ(log().Count(std::string("player: PlayerManager on 'Bare': field '") + field +
-                          "' is not set"),
-              1)
-        << field;
-  }
   Steps(3, 0.02f);
   manager->AddCash();
   manager->ChangeCarSpeed(nullptr);
   manager->BuidingCreated();
   EXPECT_EQ(engine::Store::GetInt("CreatedBuilding_count"), 1);
-  EXPECT_EQ(log().Lines().size(), 8u) << "nothing more than the eight lines";
+  EXPECT_TRUE(log().Lines().empty()) << log().Lines()[0].text;
 }
 
 TEST_F(PlayerTest, FullyWiredRigLogsNothing) {
