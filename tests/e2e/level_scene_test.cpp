@@ -171,4 +171,46 @@ TEST_F(LevelSceneTest, TheQuarryPathClimbsTheLedgeAndTheVehicleDropsOffItsFace) 
   EXPECT_NEAR(Position().y, 1, 0.1f) << "back down on the meadow";
 }
 
+// With every site built, each pad a player drives onto is reachable past the buildings'
+// footprints, starting from where the last one left the vehicle.
+TEST_F(LevelSceneTest, EveryPadIsReachableOnceTheLevelIsBuilt) {
+  for (const char* site : {"workshop", "house", "kiln", "shop", "townHall"})
+    engine::Store::SetInt(std::string(site) + "_isCompleted", 1);
+  engine::Store::SetInt("market_isCompleted", 1);
+  Load();
+  struct Leg {
+    const char* pad;
+    std::vector<std::pair<float, float>> via;  // round the buildings, as a player drives
+  };
+  const Leg legs[] = {
+      {"CapacityUpgrade", {}},
+      {"Stations/HouseCash/Pickup", {}},
+      {"Stations/Sawmill/Intake", {}},
+      {"Stations/Sawmill/Outlet", {{-9, 19}}},
+      {"Stations/Market/Open/Counter", {{-8, 14}, {-6, -2}, {-4, -14}, {-18, -30}}},
+      {"Stations/Market/Open/Pickup", {}},
+      {"Stations/ShopCash/Pickup", {{-12, -18}, {-1, -19}}},
+      {"Stations/TownHallCash/Pickup", {{4, -20}, {20, -21}}},
+      {"Stations/Kiln/Intake", {{24, -20}, {36, -4}}},
+      {"Stations/Kiln/Outlet", {{36, 15}}},
+  };
+  for (const Leg& leg : legs) {
+    const std::string path = leg.pad;
+    const size_t slash = path.find('/');
+    engine::GameObject* root = world().Find(path.substr(0, slash));
+    ASSERT_NE(root, nullptr) << path;
+    engine::Transform* pad = slash == std::string::npos
+                                 ? &root->transform()
+                                 : root->transform().Find(path.substr(slash + 1));
+    ASSERT_NE(pad, nullptr) << path;
+    ASSERT_TRUE(pad->gameObject().activeInHierarchy()) << path;
+    for (const auto& [x, z] : leg.via)
+      EXPECT_TRUE(DriveTo(x, z, 2.0f, 1200)) << path << " via (" << x << ", " << z << "): stuck at "
+                                             << engine::math::ToString(Position());
+    const Vector3 at = pad->position();
+    EXPECT_TRUE(DriveTo(at.x, at.z, 1.2f, 1200))
+        << path << ": stuck at " << engine::math::ToString(Position());
+  }
+}
+
 }  // namespace
