@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include "app/app_events.h"
+#include "app/autopilot.h"
 #include "app/frame_stats.h"
 #include "app/graphics_loop.h"
+#include "app/input_recorder.h"
 #include "app/ui_overlay.h"
 
 #include <chrono>
@@ -126,6 +128,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   if (!GameLayers::Load(world)) return 1;
   engine::InputSystem& input = engine::InputSystem::Install(world);
   input.SetScreenSize(o.width, o.height);
+  input.SetScreenDpi(o.dpi);
   InstallUi(world);
   if (context && !InstallGraphics(world, *context, o)) return 1;
   if (!o.inputFile.empty()) input.PlayScript(script);
@@ -134,6 +137,17 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
     engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
     return 1;
+  }
+
+  // Both read the frame's latched input, so they come after the input and UI systems.
+  InputRecorder* recorder = o.recordFile.empty() ? nullptr : &InputRecorder::Install(world);
+  Autopilot* pilot = nullptr;
+  if (o.autopilot) {
+    pilot = &Autopilot::Install(world);
+    pilot->onProgress = [](const std::string& line) {
+      std::puts(line.c_str());
+      std::fflush(stdout);
+    };
   }
 
   std::unique_ptr<FrameStatsRecorder> stats;
@@ -147,8 +161,21 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
       if (stats) stats->BeginFrame();
       world.Step(kHeadlessFrame);
       if (stats) stats->EndFrame();
+      // The autopilot's run ends with the level.
+      if (pilot && !screenshot && i % 60 == 59 && pilot->AllSitesComplete()) {
+        std::puts("autopilot: level complete");
+        break;
+      }
     }
     if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
+  }
+  if (pilot) std::puts(pilot->SummaryLine().c_str());
+  if (recorder) {
+    std::string error;
+    if (!recorder->Save(o.recordFile, error)) {
+      engine::log::Error("brickhaul: {0}", error);
+      rc = 1;
+    }
   }
   if (stats && !ReportStats(*stats, o.statsJson)) rc = 1;
   return rc;

@@ -45,6 +45,10 @@ class Canvas : public Component {
   /// Screen-space: the layout works at this reference size and scales to the screen by
   /// matching its height.
   Vector2 referenceResolution{1280, 720};
+  /// Screen-space: when above 0, a canvas unit is never physically smaller than one pixel at
+  /// this density (pixels per inch), so buttons and text keep their size on dense phone
+  /// screens: at 220, 78 units are at least 9 mm on any screen. 0 scales by the height alone.
+  float referenceDpi = 0;
 
   /// Register with the world's UISystem while enabled.
   void OnEnable() override;
