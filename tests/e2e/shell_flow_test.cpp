@@ -108,6 +108,20 @@ TEST_F(ShellFlowTest, SettingsAndCapacityPersistAcrossARestart) {
   EXPECT_EQ(PlayerManager::instance->stackPlace->MaxCapacity(), 15);
 }
 
+TEST_F(ShellFlowTest, TheBackKeyOpensAndClosesTheSettings) {
+  ASSERT_TRUE(StartGame());
+  Tap(360, 640);
+  const Setting* settings = world_->FindObjectOfType<Setting>();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_FALSE(settings->IsOpen());
+  input_->FeedKey(engine::Key::Back);
+  world_->Step(kDt);
+  EXPECT_TRUE(settings->IsOpen());
+  input_->FeedKey(engine::Key::Back);
+  world_->Step(kDt);
+  EXPECT_FALSE(settings->IsOpen());
+}
+
 TEST_F(ShellFlowTest, TheLevelCircleFillsWithTheSitesProgress) {
   // Half of the workshop's 8 logs delivered in an earlier run, the kiln site marked complete,
   // three more sites untouched.
