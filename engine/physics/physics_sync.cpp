@@ -67,7 +67,15 @@ void PhysicsSync::SyncCollider(ColliderBody& cb, bool shapeChecks) {
   Collider& c = *cb.component;
   // A body's own object was read by the body's sync of this step.
   const bool onBodyObject = cb.onBodyObject();
-  const Placement seen = onBodyObject ? cb.attached->synced : ReadPlacement(*cb.transform);
+  Placement seen = cb.seen;
+  if (onBodyObject) {
+    seen = cb.attached->synced;
+  } else if (cb.placementChanged) {
+    // Cleaning the world values re-arms the Transform's change hook.
+    cb.placementChanged = false;
+    cb.transform->localToWorldMatrix();
+    seen = ReadPlacement(*cb.transform);
+  }
   bool moved = !(seen == cb.seen);
   cb.seen = seen;
   if (shapeChecks) {
@@ -194,8 +202,11 @@ void PhysicsSync::SyncOut() {
     WriteBack(*b);
     watches[b->watch].placement = b->synced;
   }
-  for (ColliderBody* t : registry_.triggers())
-    if (t) SyncCollider(*t, false);
+  // Only triggers whose Transform changed (a body moved them, or code did) follow.
+  const std::vector<ColliderBody*>& moved = registry_.movedTriggers();
+  for (size_t i = 0; i < moved.size(); ++i)
+    if (moved[i] && moved[i]->placementChanged) SyncCollider(*moved[i], false);
+  registry_.ClearMovedTriggers();
 }
 
 void PhysicsSync::QueueVelocityChange(RigidbodyState& s) {
