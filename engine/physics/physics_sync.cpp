@@ -180,9 +180,22 @@ void PhysicsSync::SyncIn() {
     if (!b->applied.isKinematic) b->body->activate(true);
   }
   forced_.clear();
+  // Loose colliders: a Transform change is known from the hook; the designer fields have no
+  // hook and are compared, with the records and components fetched ahead.
   const std::vector<ColliderBody*>& loose = registry_.loose();
-  for (size_t i = 0; i < loose.size(); ++i)
-    if (loose[i]) SyncCollider(*loose[i], true);
+  constexpr size_t kRecordAhead = 16, kComponentAhead = 8;
+  for (size_t i = 0; i < loose.size(); ++i) {
+    if (i + kRecordAhead < loose.size() && loose[i + kRecordAhead])
+      __builtin_prefetch(loose[i + kRecordAhead]);
+    if (i + kComponentAhead < loose.size() && loose[i + kComponentAhead])
+      __builtin_prefetch(reinterpret_cast<const char*>(loose[i + kComponentAhead]->component) + 48);
+    ColliderBody* cb = loose[i];
+    if (!cb) continue;
+    if (!cb->placementChanged && KeyOf(*cb->component, cb->key.kind) == cb->key &&
+        FieldsOf(*cb->component, cb->key.kind) == cb->fields)
+      continue;
+    SyncCollider(*cb, true);
+  }
   const auto& controllers = registry_.controllers();
   for (size_t i = 0; i < controllers.size(); ++i)
     if (controllers[i]) builder_.PlaceController(*controllers[i]);
