@@ -36,7 +36,16 @@ class Delegate {
   template <class C>
   static Delegate Bind(C* owner, void (C::*method)(Args...)) {
     Delegate d;
-    d.fn_ = [owner, method](Args... a) { (owner->*method)(std::forward<Args>(a)...); };
+    // The method goes by its number in a table of the class's bound methods, so the call
+    // fits std::function's inline buffer: binding and copying allocate nothing once warm.
+    using Method = void (C::*)(Args...);
+    static std::vector<Method> methods;
+    size_t slot = 0;
+    while (slot < methods.size() && methods[slot] != method)
+      ++slot;
+    if (slot == methods.size()) methods.push_back(method);
+    const auto number = static_cast<uint32_t>(slot);
+    d.fn_ = [owner, number](Args... a) { (owner->*methods[number])(std::forward<Args>(a)...); };
     d.owner_ = static_cast<const Object*>(owner)->Id();
     d.key_[0] = (static_cast<uint64_t>(d.owner_.index) << 32) | d.owner_.generation;
     static_assert(sizeof(method) <= 2 * sizeof(uint64_t));
