@@ -16,6 +16,10 @@ void AppEvents::SetSizes(int drawableWidth, int drawableHeight, int windowWidth,
   input_.SetScreenSize(drawableWidth_, drawableHeight_);
 }
 
+void AppEvents::SetDpi(float dpi) {
+  input_.SetScreenDpi(dpi);
+}
+
 bool AppEvents::TakeResumed() {
   const bool resumed = resumed_;
   resumed_ = false;

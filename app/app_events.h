@@ -35,8 +35,11 @@ class AppEvents {
 
   AppEvents(engine::World& world, engine::InputSystem& input, Hooks hooks = {});
 
-  /// Drawable size in pixels and window size in SDL's units (mouse coordinates).
+  /// Drawable size in pixels and window size in SDL's units (mouse coordinates). A rotated
+  /// phone or a resized window reports new sizes; the UI lays out for them in the next frame.
   void SetSizes(int drawableWidth, int drawableHeight, int windowWidth, int windowHeight);
+  /// The display's density in pixels per inch (≤ 0: unknown, the last one stays).
+  void SetDpi(float dpi);
   /// Feeds one event; false when the app is to quit (window closed, app terminating).
   bool Handle(const SDL_Event& event);
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/app_events.h"
+#include "app/devoverlay/dev_overlay.h"
 #include "app/frame_stats.h"
 #include "app/ui_overlay.h"
 #include "engine/assets/asset_store.h"
@@ -23,10 +24,28 @@ bool InstallGraphics(engine::World& world, engine::GraphicsContext& context, con
   engine::RenderSystem* render = engine::RenderSystem::Install(world, context);
   if (!render) return false;
   render->SetRenderScale(o.renderScale);
-  render->SetOverlayPass(MakeUiOverlay(world, engine::AssetStore::Of(world).root().string()));
+  UiOverlay overlay = MakeUiOverlay(world, engine::AssetStore::Of(world).root().string());
+  if (o.dev) overlay = WithDevOverlay(world, std::move(overlay));
+  render->SetOverlayPass(std::move(overlay));
   engine::InputSystem::Install(world).SetScreenSize(context.Width(), context.Height());
   return true;
 }
+
+namespace {
+
+// The density of the display the window is on, in drawable pixels per inch; 0 when SDL cannot
+// tell (then the input system keeps its default).
+float DisplayDpi(engine::GraphicsContext& context) {
+  float ddpi = 0;
+  const int display = SDL_GetWindowDisplayIndex(context.Window());
+  if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0) return 0;
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GetWindowSize(context.Window(), &windowWidth, &windowHeight);
+  // SDL reports the density in window units; a high-density drawable has more pixels.
+  return windowWidth > 0 ? ddpi * static_cast<float>(context.Width()) / windowWidth : ddpi;
+}
+
+}  // namespace
 
 void RunWindowLoop(engine::World& world, engine::GraphicsContext& context, const AppOptions& o,
                    FrameStatsRecorder* stats, AppEvents::Hooks hooks) {
@@ -34,16 +53,30 @@ void RunWindowLoop(engine::World& world, engine::GraphicsContext& context, const
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   uint64_t last = SDL_GetPerformanceCounter();
   bool running = true;
-  for (int frame = 0; running && (o.frames < 0 || frame < o.frames);) {
+  int lastWindowWidth = -1, lastWindowHeight = -1, lastDisplay = -2;
+  // A rotation, a resize or another display: the UI lays out for it from the next frame on.
+  auto refreshSizes = [&] {
     int windowWidth = 0, windowHeight = 0;
     SDL_GetWindowSize(context.Window(), &windowWidth, &windowHeight);
+    const int display = SDL_GetWindowDisplayIndex(context.Window());
+    if (windowWidth == lastWindowWidth && windowHeight == lastWindowHeight &&
+        display == lastDisplay)
+      return;
     events.SetSizes(context.Width(), context.Height(), windowWidth, windowHeight);
+    events.SetDpi(o.dpi > 0 ? o.dpi : DisplayDpi(context));
+    lastWindowWidth = windowWidth;
+    lastWindowHeight = windowHeight;
+    lastDisplay = display;
+  };
+  refreshSizes();
+  for (int frame = 0; running && (o.frames < 0 || frame < o.frames);) {
     SDL_Event e;
     while (running && SDL_PollEvent(&e)) {
       context.HandleEvent(e);
       running = events.Handle(e);
     }
     if (!running) break;
+    refreshSizes();
     if (events.InBackground()) {
       // Nothing is stepped or drawn in the background; the surface may be gone.
       SDL_WaitEventTimeout(nullptr, 100);

@@ -2,12 +2,46 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/input/input_script.h"
 
 namespace {
+
+constexpr long long kMaxFrames = engine::InputScript::kMaxFrames;
 
 bool ToInt(const std::string& s, long long& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
+}
+
+// The files the command line names: the input script must be a regular file, the asset root a
+// folder; the save file may be missing (it is created, with its folders) but not a folder.
+bool CheckPaths(const AppOptions& o, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!o.inputFile.empty()) {
+    const fs::file_status s = fs::status(o.inputFile, ec);
+    if (!fs::exists(s)) {
+      error = "--input: no such file '" + o.inputFile + "'";
+      return false;
+    }
+    if (!fs::is_regular_file(s)) {
+      error = "--input: '" + o.inputFile + "' is " +
+              (fs::is_directory(s) ? "a folder" : "not a regular file") + ", not a script file";
+      return false;
+    }
+  }
+  if (!o.assetRoot.empty() && !fs::is_directory(o.assetRoot, ec)) {
+    error = "--assets: no such folder '" + o.assetRoot + "'";
+    return false;
+  }
+  if (!o.savePath.empty() && fs::is_directory(o.savePath, ec)) {
+    error = "--save: '" + o.savePath + "' is a folder, not a save file";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -16,7 +50,7 @@ std::string UsageText() {
   return "usage: brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N]\n"
          "                 [--save FILE] [--screenshot FILE] [--scene NAME] [--size WxH]\n"
          "                 [--stats] [--stats-json FILE] [--gles | --gl]\n"
-         "                 [--render-scale S]\n"
+         "                 [--render-scale S] [--dpi N] [--dev]\n"
          "       brickhaul validate [--assets DIR]\n"
          "       brickhaul drive [--input FILE] [--frames N]\n";
 }
@@ -48,8 +82,9 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
     } else if (a == "--frames") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;
-      if (!ToInt(*v, n) || n < 0) {
-        error = "--frames needs a whole number of frames, got '" + *v + "'";
+      if (!ToInt(*v, n) || n < 0 || n > kMaxFrames) {
+        error = "--frames needs a whole number of frames from 0 to " + std::to_string(kMaxFrames) +
+                ", got '" + *v + "'";
         return std::nullopt;
       }
       o.frames = static_cast<int>(n);
@@ -61,6 +96,8 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
         return std::nullopt;
       }
       o.seed = static_cast<uint64_t>(n);
+    } else if (a == "--dev") {
+      o.dev = true;
     } else if (a == "--render-scale") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;
@@ -71,6 +108,14 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
         return std::nullopt;
       }
       o.renderScale = scale;
+    } else if (a == "--dpi") {
+      const std::string* v = value(a);
+      if (!v) return std::nullopt;
+      if (!ToInt(*v, n) || n < 50 || n > 1000) {
+        error = "--dpi needs a screen density from 50 to 1000 pixels per inch, got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.dpi = static_cast<float>(n);
     } else if (a == "--size") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;
@@ -87,6 +132,10 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
                a == "--assets" || a == "--stats-json") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = a + " needs a non-empty value";
+        return std::nullopt;
+      }
       if (a == "--input") o.inputFile = *v;
       if (a == "--save") o.savePath = *v;
       if (a == "--screenshot") o.screenshot = *v;
@@ -101,5 +150,6 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       return std::nullopt;
     }
   }
+  if (!CheckPaths(o, error)) return std::nullopt;
   return o;
 }

@@ -2,7 +2,7 @@
 // Command line of the game.
 //   brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N] [--save FILE]
 //             [--screenshot FILE] [--scene NAME] [--size WxH] [--stats] [--stats-json FILE]
-//             [--gles | --gl] [--render-scale S]
+//             [--gles | --gl] [--render-scale S] [--dpi N] [--dev]
 //   brickhaul validate [--assets DIR]
 //   brickhaul drive --input FILE [--frames N]      (the driving fixture, prints the path)
 #include <cstdint>
@@ -29,9 +29,16 @@ struct AppOptions {
   engine::GraphicsApi api = engine::kDefaultGraphicsApi;
   /// Share of the screen's size the 3D view is drawn at (0.25..1); 0 picks one for the screen.
   float renderScale = 0;
+  /// Screen density in pixels per inch; 0 asks the display (a window) or takes 96.
+  float dpi = 0;
   std::string statsJson;
+  /// Developer mode: the scenes' developer tools and the developer overlay.
+  bool dev = false;
 };
 
-/// Parses argv; on a bad command line returns nullopt and fills `error`.
+/// Parses argv; on a bad command line returns nullopt and fills `error` (main then prints it
+/// with the usage and exits with 2). Refused: unknown commands and options, a flag without its
+/// value or with an empty one, numbers out of range (--frames 0..10^7), an --input that is not a
+/// regular file, an --assets that is not a folder, a --save that is a folder.
 std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string UsageText();

@@ -1,5 +1,7 @@
 #include "app/runner.h"
 
+#include <SDL.h>
+
 #include "app/app_events.h"
 #include "app/frame_stats.h"
 #include "app/graphics_loop.h"
@@ -27,35 +29,56 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
+#include "game/devtools/developer_mode.h"
 #include "game/devtools/drive_fixture.h"
 #include "game/items/game_layers.h"
 
 namespace {
 
+// The folder name of the save, analytics and cache files, and the log's name.
+constexpr const char* kAppFolder = "brickhaul";
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr int kHeadlessFrames = 600;
 
+// The platform's own folder for the app's files (a phone's app storage), from SDL.
+std::filesystem::path PlatformFolder() {
+  char* path = SDL_GetPrefPath("", kAppFolder);
+  if (path == nullptr) return {};
+  std::filesystem::path folder(path);
+  SDL_free(path);
+  return folder;
+}
+
 // Where rebuildable files (baked fonts) are kept between runs: $XDG_CACHE_HOME/brickhaul, else
-// ~/.cache/brickhaul; none without either variable.
+// ~/.cache/brickhaul, else a cache folder in the platform's app folder.
 std::filesystem::path CacheFolder() {
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "brickhaul";
+    return std::filesystem::path(xdg) / kAppFolder;
   if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".cache" / "brickhaul";
-  return {};
+    return std::filesystem::path(home) / ".cache" / kAppFolder;
+  const std::filesystem::path platform = PlatformFolder();
+  return platform.empty() ? platform : platform / "cache";
 }
 
 // The save file, the analytics file beside it, the random seed and the cache folder.
 void SetUpServices(const AppOptions& o) {
-  std::filesystem::path save =
-      o.savePath.empty() ? engine::KeyValueStore::DefaultPath() : std::filesystem::path(o.savePath);
+  engine::log::SetName(kAppFolder);
+  std::filesystem::path save = o.savePath.empty()
+                                   ? engine::KeyValueStore::DefaultPath(kAppFolder, PlatformFolder)
+                                   : std::filesystem::path(o.savePath);
   engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(save));
-  engine::Analytics::SetCurrent(
-      engine::Analytics::ToFile(o.savePath.empty() ? engine::Analytics::DefaultPath()
-                                                   : save.parent_path() / "analytics.jsonl"));
+  // Analytics go beside the save file, wherever it is.
+  engine::Analytics::SetCurrent(engine::Analytics::ToFile(save.parent_path() / "analytics.jsonl"));
   engine::Random::InitState(o.seed ? *o.seed : std::random_device{}());
   engine::font_cache::SetDirectory(CacheFolder());
+  DeveloperMode::SetEnabled(o.dev);
 }
+
+// Closes the save store when a run ends, on every way out, so that its count of failed writes
+// is reported while the log still stands.
+struct CloseStoreAtExit {
+  ~CloseStoreAtExit() { engine::Store::SetCurrent(nullptr); }
+};
 
 bool LoadScript(const AppOptions& o, engine::InputScript& script) {
   if (o.inputFile.empty()) return true;
@@ -103,11 +126,12 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   if (!GameLayers::Load(world)) return 1;
   engine::InputSystem& input = engine::InputSystem::Install(world);
   input.SetScreenSize(o.width, o.height);
+  input.SetScreenDpi(o.dpi);
   InstallUi(world);
   if (context && !InstallGraphics(world, *context, o)) return 1;
   if (!o.inputFile.empty()) input.PlayScript(script);
 
-  const std::string scene = o.scene.empty() ? "playable" : o.scene;
+  const std::string scene = o.scene.empty() ? "startup" : o.scene;
   if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
     engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
     return 1;
@@ -135,8 +159,9 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
 
 int RunDrive(const AppOptions& o) {
   SetUpServices(o);
+  const CloseStoreAtExit closeStore;
   engine::InputScript script;
-  if (!LoadScript(o, script)) return 1;
+  if (!LoadScript(o, script)) return 2;  // refused input, like a bad command line
   engine::World world;
   DriveFixture fixture = BuildDriveFixture(world);
   const int frames = o.frames < 0 ? 300 : o.frames;
@@ -151,8 +176,9 @@ int RunDrive(const AppOptions& o) {
 
 int RunGame(const AppOptions& o) {
   SetUpServices(o);
+  const CloseStoreAtExit closeStore;
   engine::InputScript script;
-  if (!LoadScript(o, script)) return 1;
+  if (!LoadScript(o, script)) return 2;  // refused input, like a bad command line
 
   // The graphics context outlives the World, whose render system holds GL objects.
   const bool screenshot = !o.screenshot.empty();

@@ -15,8 +15,8 @@
 #include "engine/render/font.h"
 #include "engine/render/gpu_mesh.h"
 #include "engine/render/graphics_context.h"
-#include "engine/render/icons.h"
 #include "engine/render/renderer.h"
+#include "game/items/resource_icons.h"
 
 namespace {
 

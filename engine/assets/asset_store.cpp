@@ -140,6 +140,11 @@ bool AssetStore::ReadAssetFile(const std::string& path, const TypeInfo& expected
       }
     }
   }
+  if (std::string why; !type->CheckRequired(*asset, why)) {
+    error = label + ": " + why;
+    assets_.erase(path);
+    return false;
+  }
   entry.state = State::kReady;
   return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Reference values in content files, resolved for a field of an expected type:
-//   {"ref": "Vehicle/WheelFL"}                      an object (or its Transform) of the file
-//   {"ref": "Vehicle", "component": "SimpleCar"}    a component on it
+//   {"ref": "Cart/WheelFL"}                         an object (or its Transform) of the file
+//   {"ref": "Cart", "component": "Wheel"}           a component on it
 //   {"template": "templates/crate"}                 a template's root object
 //   {"template": "...", "component": "Crate"}       a component on a template's root
 //   {"asset": "data/inputProvider"}                 a data asset

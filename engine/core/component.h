@@ -77,6 +77,12 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class World;
+  friend class Activation;
+  friend class Destruction;
+  friend class FrameLists;
+  friend class TreeCopier;
+  friend class ObjectRegistry;
+  friend bool RunsBefore(const Component& a, const Component& b);
   GameObject* gameObject_ = nullptr;
   uint64_t sequence_ = 0;  // creation order, breaks execution-order ties
   bool enabled_ = true;
@@ -86,7 +92,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool destroyQueued_ = false;
   bool inLists_ = false;
-  uint32_t listIndex_[3] = {0, 0, 0};  // position in each World frame list it is in
+  uint32_t listIndex_[3] = {0, 0, 0};  // position in each frame list it is in
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,21 +32,25 @@ class Delegate {
     key_[0] = detail::NextDelegateKey();
   }
 
-  /// A member function of an object; equal to every other binding of the same pair, so
+  /// A member function of an object: any member (of C or a base, const or not, any result)
+  /// callable with the event's arguments. Equal to every other binding of the same pair, so
   /// Remove(Bind(this, &C::M)) undoes Add(Bind(this, &C::M)). Skipped once the owner is gone.
-  template <class C>
-  static Delegate Bind(C* owner, void (C::*method)(Args...)) {
+  template <class C, class M>
+  requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, C*, Args...>
+  static Delegate Bind(C* owner, M method) {
     Delegate d;
-    // The method goes by its number in a table of the class's bound methods, so the call
-    // fits std::function's inline buffer: binding and copying allocate nothing once warm.
-    using Method = void (C::*)(Args...);
-    static std::vector<Method> methods;
+    // The method goes by its number in a table of the class's bound methods of this type, so
+    // the call fits std::function's inline buffer: binding and copying allocate nothing once
+    // warm.
+    static std::vector<M> methods;
     size_t slot = 0;
     while (slot < methods.size() && methods[slot] != method)
       ++slot;
     if (slot == methods.size()) methods.push_back(method);
     const auto number = static_cast<uint32_t>(slot);
-    d.fn_ = [owner, number](Args... a) { (owner->*methods[number])(std::forward<Args>(a)...); };
+    d.fn_ = [owner, number](Args... a) {
+      std::invoke(methods[number], owner, std::forward<Args>(a)...);
+    };
     d.owner_ = static_cast<const Object*>(owner)->Id();
     d.key_[0] = (static_cast<uint64_t>(d.owner_.index) << 32) | d.owner_.generation;
     static_assert(sizeof(method) <= 2 * sizeof(uint64_t));
@@ -94,9 +99,22 @@ class Event {
     if (!h) return;
     (depth_ > 0 ? pending_ : entries_).push_back({std::move(h), false});
   }
-  template <class C>
-  void Add(C* owner, void (C::*method)(Args...)) {
-    Add(Handler::Bind(owner, method));
+  /// Any callable taking the event's arguments (lambda, function, functor); its result, if
+  /// any, is dropped. Remove needs the Delegate made from it, so keep that when you will remove.
+  template <class F>
+  requires(!std::is_same_v<std::decay_t<F>, Handler>) &&
+      std::is_invocable_v<std::decay_t<F>&, Args...> void Add(F&& f) {
+    Add(Handler(std::forward<F>(f)));
+  }
+  /// A member function of `owner` (see Delegate::Bind).
+  template <class C, class M>
+  requires std::is_member_function_pointer_v<M>
+  void Add(C* owner, M method) { Add(Handler::Bind(owner, method)); }
+  /// A callable that belongs to `owner`: skipped and dropped once the owner is destroyed.
+  template <class F>
+  requires(!std::is_member_function_pointer_v<std::decay_t<F>>) &&
+      std::is_invocable_v<std::decay_t<F>&, Args...> void Add(const Object* owner, F&& f) {
+    Add(Handler::Owned(owner, std::forward<F>(f)));
   }
 
   /// Removes the most recent registration equal to `h`, if any.
@@ -112,10 +130,9 @@ class Event {
       }
     }
   }
-  template <class C>
-  void Remove(C* owner, void (C::*method)(Args...)) {
-    Remove(Handler::Bind(owner, method));
-  }
+  template <class C, class M>
+  requires std::is_member_function_pointer_v<M>
+  void Remove(C* owner, M method) { Remove(Handler::Bind(owner, method)); }
 
   Event& operator+=(Handler h) {
     Add(std::move(h));

@@ -11,6 +11,29 @@ std::string Describe(const nlohmann::json& value) {
   return text;
 }
 
+bool ReadWhole(const nlohmann::json& in, int64_t lo, uint64_t hi, int64_t& value,
+               std::string& error) {
+  if (!in.is_number_integer()) {
+    error = "expected a whole number, got " + Describe(in);
+    return false;
+  }
+  bool fits;
+  if (in.is_number_unsigned()) {
+    const uint64_t u = in.get<uint64_t>();
+    fits = u <= hi;
+    value = static_cast<int64_t>(u);
+  } else {
+    value = in.get<int64_t>();
+    fits = value >= lo && (value < 0 || static_cast<uint64_t>(value) <= hi);
+  }
+  if (!fits) {
+    error = Describe(in) + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) +
+            ")";
+    return false;
+  }
+  return true;
+}
+
 bool ReadFloats(const nlohmann::json& in, float* out, int count, std::string& error) {
   if (!in.is_array() || static_cast<int>(in.size()) != count) {
     error = "expected a list of " + std::to_string(count) + " numbers, got " + Describe(in);

@@ -1,13 +1,19 @@
 #pragma once
 // Field types the reflection tables understand, with their JSON forms:
-//   bool, int32, float, double, string        plain JSON values
+//   bool, int32, float, double, string        plain JSON values; whole numbers must fit the
+//                                              field's type (no wrap-around)
 //   Vector2/3/4, Quaternion                    arrays [x, y, z(, w)]; quaternions also as
 //                                              {"euler": [x, y, z]} in degrees
 //   Color                                      [r, g, b] or [r, g, b, a], or "#rrggbb(aa)"
-//   enums                                      integers
+//   enums                                      integers from 0 to N-1 for an enum that
+//                                              declares its N values with BH_ENUM_SIZE, else
+//                                              any value of its underlying type
 //   Ref<T>                                     a reference (resolved by the loader)
 //   std::vector<T>                             arrays of any of the above
 // Other modules add their own specialisations (curves, layer masks).
+#include <concepts>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -17,8 +23,18 @@
 
 namespace engine {
 
+/// Declares that `Enum_` has the values 0 to Count_-1, so that loading refuses others. Place at
+/// namespace scope next to the enum (found by argument-dependent lookup).
+#define BH_ENUM_SIZE(Enum_, Count_)     \
+  constexpr int64_t BhEnumSize(Enum_) { \
+    return Count_;                      \
+  }
+
 namespace fields {
 std::string Describe(const nlohmann::json& value);
+/// Reads a whole number within [lo, hi] into `value`; false with a reason otherwise.
+bool ReadWhole(const nlohmann::json& in, int64_t lo, uint64_t hi, int64_t& value,
+               std::string& error);
 bool ReadFloats(const nlohmann::json& in, float* out, int count, std::string& error);
 bool ReadColor(const nlohmann::json& in, Color& out, std::string& error);
 }  // namespace fields
@@ -47,20 +63,31 @@ struct FieldTraits<bool> : PlainFieldTraits<bool> {
   }
 };
 
+template <class E>
+concept SizedEnum = std::is_enum_v<E> && requires(E e) {
+  { BhEnumSize(e) } -> std::convertible_to<int64_t>;
+};
+
 template <class T>
 requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) ||
     std::is_enum_v<T> struct FieldTraits<T> : PlainFieldTraits<T> {
+  using Stored =
+      std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
   static FieldOps MakeOps() {
     return {std::is_enum_v<T> ? "enum" : "int", &PlainFieldTraits<T>::Copy, nullptr,
             [](const void* f, nlohmann::ordered_json& out) {
               out = static_cast<int64_t>(*static_cast<const T*>(f));
             },
             [](const nlohmann::json& in, void* f, LoadContext&, std::string& error) {
-              if (!in.is_number_integer()) {
-                error = "expected a whole number, got " + fields::Describe(in);
-                return false;
+              int64_t lo = static_cast<int64_t>(std::numeric_limits<Stored>::min());
+              uint64_t hi = static_cast<uint64_t>(std::numeric_limits<Stored>::max());
+              if constexpr (SizedEnum<T>) {
+                lo = 0;
+                hi = static_cast<uint64_t>(BhEnumSize(T{}) - 1);
               }
-              *static_cast<T*>(f) = static_cast<T>(in.get<int64_t>());
+              int64_t value = 0;
+              if (!fields::ReadWhole(in, lo, hi, value, error)) return false;
+              *static_cast<T*>(f) = static_cast<T>(value);
               return true;
             }};
   }

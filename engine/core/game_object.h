@@ -77,6 +77,10 @@ class GameObject final : public Object {
  private:
   friend class World;
   friend class Transform;
+  friend class ObjectRegistry;
+  friend class Activation;
+  friend class Destruction;
+  friend class TreeCopier;
   GameObject(World& world, std::string name, bool isTemplate);
 
   World* world_;

@@ -134,13 +134,13 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   const Vector3 ws = lossyScale();
   const SceneId scene = gameObject().scene();
 
-  auto& oldList = parent_ ? parent_->children_ : w.roots_;
+  auto& oldList = parent_ ? parent_->children_ : w.objects_.roots();
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
   parent_ = parent;
   if (parent_) {
     parent_->children_.push_back(this);
   } else {
-    w.roots_.push_back(this);
+    w.objects_.roots().push_back(this);
     gameObject().scene_ = scene;
   }
 
@@ -163,13 +163,13 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 }
 
 int Transform::GetSiblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : world().roots_;
+  const auto& list = parent_ ? parent_->children_ : world().objects_.roots();
   auto it = std::find(list.begin(), list.end(), this);
   return static_cast<int>(it - list.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
-  auto& list = parent_ ? parent_->children_ : world().roots_;
+  auto& list = parent_ ? parent_->children_ : world().objects_.roots();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);

@@ -84,6 +84,10 @@ class Transform final : public Component {
  private:
   friend class World;
   friend class GameObject;
+  friend class ObjectRegistry;
+  friend class Activation;
+  friend class Destruction;
+  friend class TreeCopier;
   void MarkDirty();
 
   Vector3 localPosition_{0, 0, 0};

@@ -49,6 +49,17 @@ void TypeInfo::RemapRefs(Object& object, const RefMapper& mapper) const {
       if (f.ops->remap) f.ops->remap(f.Ptr(object), mapper);
 }
 
+bool TypeInfo::CheckRequired(const Object& object, std::string& error) const {
+  for (const FieldInfo* f : AllFields()) {
+    std::string why;
+    if (f->required() && !f->satisfied(f->Ptr(object), why)) {
+      error = name + "." + f->name + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
 namespace types {
 namespace {
 std::map<std::string, const TypeInfo*, std::less<>>& Table() {

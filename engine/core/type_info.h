@@ -11,9 +11,14 @@
 //   BH_REFLECT(Crate) {
 //     return engine::TypeBuilder<Crate>("Crate")
 //         .Field<&Crate::capacity>("capacity")
+//         .Required<&Crate::lid>("lid")          // loading fails while it is not set
 //         .Operation("Open", &Crate::Open)
 //         .Build();
 //   }
+//
+// Required fields: a reference must name an object or asset; a list must not be empty and, for
+// a list of references, every item must be set. Scenes, templates and data assets are checked
+// once all their fields are read; the error names the file, the object path and the field.
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -64,7 +69,10 @@ struct FieldInfo {
   std::string name;
   void* (*access)(Object& object);
   const FieldOps* ops;
+  /// Set for required fields: false with a reason when the field's value does not satisfy it.
+  bool (*satisfied)(const void* field, std::string& why) = nullptr;
 
+  bool required() const { return satisfied != nullptr; }
   void* Ptr(Object& o) const { return access(o); }
   const void* Ptr(const Object& o) const { return access(const_cast<Object&>(o)); }
 };
@@ -110,6 +118,8 @@ class TypeInfo {
   /// Copies every reflected field of `src` into `dst` (same type).
   void CopyFields(const Object& src, Object& dst) const;
   void RemapRefs(Object& object, const RefMapper& mapper) const;
+  /// Checks the required fields of `object`; false with "Type.field: reason" in `error`.
+  bool CheckRequired(const Object& object, std::string& error) const;
 };
 
 namespace types {
@@ -137,6 +147,39 @@ const FieldOps* FieldOpsFor() {
 }
 
 template <class T>
+struct RequiredCheck {
+  static constexpr bool kSupported = false;
+};
+template <class T>
+struct RequiredCheck<Ref<T>> {
+  static constexpr bool kSupported = true;
+  static bool Satisfied(const void* f, std::string& why) {
+    if (static_cast<const Ref<T>*>(f)->Id()) return true;
+    why = "required, but not set";
+    return false;
+  }
+};
+template <class T>
+struct RequiredCheck<std::vector<T>> {
+  static constexpr bool kSupported = true;
+  static bool Satisfied(const void* f, std::string& why) {
+    const auto& list = *static_cast<const std::vector<T>*>(f);
+    if (list.empty()) {
+      why = "required, but the list is empty";
+      return false;
+    }
+    if constexpr (RequiredCheck<T>::kSupported) {
+      for (size_t i = 0; i < list.size(); ++i)
+        if (!RequiredCheck<T>::Satisfied(&list[i], why)) {
+          why = "item " + std::to_string(i) + ": " + why;
+          return false;
+        }
+    }
+    return true;
+  }
+};
+
+template <class T>
 class TypeBuilder {
  public:
   explicit TypeBuilder(std::string name) {
@@ -158,12 +201,24 @@ class TypeBuilder {
   TypeBuilder& Field(std::string name) {
     using MT = MemberPointerTraits<decltype(Member)>;
     static_assert(std::is_base_of_v<typename MT::Class, T>);
-    info_.fields.push_back({std::move(name),
-                            [](Object& o) -> void* {
-                              return &(static_cast<typename MT::Class&>(static_cast<T&>(o)).*
-                                       Member);
-                            },
-                            FieldOpsFor<typename MT::Value>()});
+    FieldInfo field;
+    field.name = std::move(name);
+    field.access = [](Object& o) -> void* {
+      return &(static_cast<typename MT::Class&>(static_cast<T&>(o)).*Member);
+    };
+    field.ops = FieldOpsFor<typename MT::Value>();
+    info_.fields.push_back(std::move(field));
+    return *this;
+  }
+
+  /// A field that content must set: a reference, or a list (of references).
+  template <auto Member>
+  TypeBuilder& Required(std::string name) {
+    using Value = typename MemberPointerTraits<decltype(Member)>::Value;
+    static_assert(RequiredCheck<Value>::kSupported,
+                  "only references and lists can be required fields");
+    Field<Member>(std::move(name));
+    info_.fields.back().satisfied = &RequiredCheck<Value>::Satisfied;
     return *this;
   }
 

@@ -13,6 +13,11 @@
 //  10. end-of-frame destruction
 //  11. end-of-frame actions (a pending scene switch)
 // Game time is the frame time, capped by maximumDeltaTime, times timeScale.
+//
+// The World is the front of a few units, each in its own file: ObjectRegistry (objects, roots,
+// scenes), Activation (Awake, OnEnable, OnDisable, pending Starts), FrameLists (Update,
+// LateUpdate, FixedUpdate), Destruction, TreeCopier (Instantiate), DelayedCalls (Invoke and
+// end-of-frame actions) and the TaskScheduler. Step below is the one place that orders them.
 // Every phase runs components by execution order (lower first), then creation order. That holds
 // for Awake and OnEnable too: objects that become active together (an activated subtree, a
 // copy, a whole scene) wake in that order, whatever their place in the hierarchy or the file.
@@ -23,7 +28,13 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/activation.h"
+#include "engine/core/delayed_calls.h"
+#include "engine/core/destruction.h"
+#include "engine/core/frame_lists.h"
 #include "engine/core/game_object.h"
+#include "engine/core/object_registry.h"
+#include "engine/core/tree_copier.h"
 #include "engine/core/type_info.h"
 #include "engine/tasks/scheduler.h"
 
@@ -52,11 +63,6 @@ struct TimeState {
   double fixedTime = 0;
   uint64_t frameCount = 0;
   bool inFixedStep = false;
-};
-
-struct SceneInfo {
-  SceneId id;
-  std::string name;
 };
 
 class World {
@@ -89,7 +95,7 @@ class World {
 
   // Scenes.
   SceneId CreateScene(std::string name);
-  SceneId activeScene() const { return activeScene_; }
+  SceneId activeScene() const { return objects_.activeScene(); }
   void SetActiveScene(SceneId scene);
   const std::string& SceneName(SceneId scene) const;
   std::vector<SceneInfo> LoadedScenes() const;
@@ -97,7 +103,7 @@ class World {
   void UnloadScene(SceneId scene);
   std::vector<GameObject*> RootObjects(SceneId scene) const;
   /// Roots of every scene, in order.
-  const std::vector<Transform*>& roots() const { return roots_; }
+  const std::vector<Transform*>& roots() const { return objects_.roots(); }
 
   // Searches among loaded objects (templates never match).
   template <class T>
@@ -128,8 +134,8 @@ class World {
   /// (SetActive, Instantiate) already wakes its whole subtree in that order.
   class WakeGroup {
    public:
-    explicit WakeGroup(World& world) : world_(world) { world_.HoldWaking(); }
-    ~WakeGroup() { world_.ReleaseWaking(); }
+    explicit WakeGroup(World& world) : world_(world) { world_.activation_.Hold(); }
+    ~WakeGroup() { world_.activation_.Release(); }
     WakeGroup(const WakeGroup&) = delete;
     WakeGroup& operator=(const WakeGroup&) = delete;
 
@@ -163,74 +169,30 @@ class World {
 
  private:
   friend class Transform;
-  struct DelayedCall {
-    Ref<Component> component;
-    const OperationInfo* operation;
-    double due;
-    uint64_t frame;
-  };
-  struct Waking {
-    Ref<Component> component;
-    int order;
-    uint64_t sequence;
-  };
   struct SystemEntry {
     std::type_index type;
     std::unique_ptr<WorldSystem> system;
   };
-  enum ListKind { kUpdate, kLateUpdate, kFixedUpdate, kListCount };
 
   GameObject* NewObject(std::string name, Transform* parent, bool isTemplate);
-  void Attach(GameObject& object, Transform* parent);
-  void RefreshActive(GameObject& object, bool parentActive);
-  void CollectWaking(GameObject& object);
-  void WakeFrom(size_t first);
-  void HoldWaking();
-  void ReleaseWaking();
-  void Activate(Component& c);
-  void Deactivate(Component& c);
-  void QueueStart(Component& c);
-  void FlushStarts();
-  void RunList(ListKind kind);
-  void AddToList(ListKind kind, Component& c);
-  void SortLists();
-  void RunDelayedCalls();
-  void FlushDestroyed();
-  void DestroyNow(GameObject& object);
-  void DestroyComponentNow(Component& c);
-  void CollectSubtree(GameObject& object, std::vector<GameObject*>& out);
-  void Forget(Component& c);
-  GameObject* CloneTree(const GameObject& original, Transform* parent,
-                        std::vector<std::pair<ObjectId, ObjectId>>& map,
-                        std::vector<GameObject*>& made);
+  void RunFixedSteps();
+  void ObjectGone(GameObject& object);
 
   static World* current_;
   World* previous_ = nullptr;
 
-  std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
-  std::vector<Transform*> roots_;
-  std::vector<SceneInfo> scenes_;
-  SceneId activeScene_ = 1;
-  SceneId nextScene_ = 2;
-
-  std::vector<Component*> lists_[kListCount];
-  bool listsUnsorted_ = false;
-  bool listsHaveHoles_ = false;
-  bool objectsHaveHoles_ = false;
-  int iterating_ = 0;
-  std::vector<Waking> waking_;  // components becoming active, woken in order
-  int wakeHolds_ = 0;
-  size_t heldFrom_ = 0;
-  std::vector<Component*> pendingStarts_;
-  std::vector<Component*> startBatch_;
-  std::vector<ObjectId> pendingDestroy_;
-  std::vector<DelayedCall> delayed_;
-  std::vector<std::function<void()>> endOfFrame_;
-  std::vector<SystemEntry> systems_;
+  // Declared in the order they depend on each other; each does one job (see its header).
+  ObjectRegistry objects_;
+  FrameLists lists_;
+  Activation activation_{lists_};
   TaskScheduler tasks_;
+  Destruction destruction_{objects_, activation_, lists_, tasks_,
+                           [this](GameObject& go) { ObjectGone(go); }};
+  TreeCopier copier_{*this, objects_};
+  DelayedCalls calls_;
+  std::vector<SystemEntry> systems_;
   TimeState time_;
   double fixedAccumulator_ = 0;
-  uint64_t nextSequence_ = 1;
 };
 
 template <class T>
@@ -247,7 +209,7 @@ T* World::Instantiate(const T& componentOfOriginal, Transform* parent) {
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
-  for (const auto& o : objects_) {
+  for (const auto& o : objects_.objects()) {
     if (!o || o->isTemplate_ || o->destroyQueued_) continue;
     if (!includeInactive && !o->activeInHierarchy_) continue;
     if (T* t = o->GetComponent<T>()) return t;
@@ -258,7 +220,7 @@ T* World::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
-  for (const auto& o : objects_) {
+  for (const auto& o : objects_.objects()) {
     if (!o || o->isTemplate_ || o->destroyQueued_) continue;
     if (!includeInactive && !o->activeInHierarchy_) continue;
     for (T* t : o->GetComponents<T>())

@@ -61,4 +61,9 @@ int Input::ScreenHeight() {
   return system ? system->screenHeight() : InputSystem::kDefaultScreenHeight;
 }
 
+float Input::ScreenDpi() {
+  const InputSystem* system = Current();
+  return system ? system->screenDpi() : InputSystem::kDefaultScreenDpi;
+}
+
 }  // namespace engine

@@ -29,6 +29,8 @@ class Input {
   /// Screen size in pixels.
   static int ScreenWidth();
   static int ScreenHeight();
+  /// Pixels per inch of the screen.
+  static float ScreenDpi();
 };
 
 }  // namespace engine

@@ -5,8 +5,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -64,9 +66,14 @@ bool ParseFloat(std::string_view word, float& out) {
   return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
-bool ParseCount(std::string_view word, int& out) {
+// A whole number of at least 1. One too large for any count comes out as `tooLarge`.
+bool ParseCount(std::string_view word, long long& out, long long tooLarge) {
   const char* end = word.data() + word.size();
   auto [ptr, ec] = std::from_chars(word.data(), end, out);
+  if (ec == std::errc::result_out_of_range && ptr == end && !word.starts_with('-')) {
+    out = tooLarge;
+    return true;
+  }
   return ec == std::errc() && ptr == end && out >= 1;
 }
 
@@ -83,10 +90,10 @@ class ScriptParser {
     text = Trim(text);
     if (text.empty()) return true;
 
-    int lineFrames = 1;
+    long long lineFrames = 1;
     std::vector<std::string_view> words = Words(text);
     if (Lower(words[0]) == "frames") {
-      if (words.size() < 2 || !ParseCount(words[1], lineFrames)) {
+      if (words.size() < 2 || !ParseCount(words[1], lineFrames, kTooMany)) {
         error = "'frames' needs a whole number of at least 1";
         if (words.size() >= 2) error += fmt::format(", got '{0}'", words[1]);
         return false;
@@ -113,13 +120,23 @@ class ScriptParser {
         if (!Command(args, error)) return false;
       }
     }
-    out_.frames_ += lineFrames;
+    if (!Room(lineFrames, error)) return false;
+    out_.frames_ += static_cast<int>(lineFrames);
     return true;
   }
 
   InputScript Take() { return std::move(out_); }
 
  private:
+  static constexpr long long kTooMany = static_cast<long long>(InputScript::kMaxFrames) + 1;
+
+  // Whether `count` more frames keep the script within its bound.
+  bool Room(long long count, std::string& error) const {
+    if (count <= InputScript::kMaxFrames - out_.frames_) return true;
+    error = fmt::format("the script would cover more than {0} frames", InputScript::kMaxFrames);
+    return false;
+  }
+
   void Emit(Kind kind, float x = 0, float y = 0, Key key = Key::Unknown) {
     out_.commands_.push_back({out_.frames_, kind, x, y, key});
   }
@@ -184,11 +201,13 @@ class ScriptParser {
       }
       Emit(mode == "on" ? Kind::UiOn : mode == "off" ? Kind::UiOff : Kind::UiAuto);
     } else if (name == "screen") {
-      int w = 0, h = 0;
+      long long w = 0, h = 0;
       if (!Arity(args, {2}, "W and H", error)) return false;
-      if (!ParseCount(args[1], w) || !ParseCount(args[2], h)) {
-        error = fmt::format("'screen' needs whole numbers of at least 1, got '{0} {1}'", args[1],
-                            args[2]);
+      constexpr long long kMax = InputScript::kMaxScreenSide;
+      if (!ParseCount(args[1], w, kMax + 1) || !ParseCount(args[2], h, kMax + 1) || w > kMax ||
+          h > kMax) {
+        error = fmt::format("'screen' needs whole numbers from 1 to {0}, got '{1} {2}'", kMax,
+                            args[1], args[2]);
         return false;
       }
       Emit(Kind::Screen, static_cast<float>(w), static_cast<float>(h));
@@ -206,19 +225,17 @@ class ScriptParser {
 
   bool Glide(const std::vector<std::string_view>& args, std::string& error) {
     float x = 0, y = 0;
-    int steps = 0;
+    long long steps = 0;
     if (!Arity(args, {3}, "X, Y and N", error) || !Position(args, x, y, error)) return false;
-    if (!ParseCount(args[3], steps)) {
+    if (!ParseCount(args[3], steps, kTooMany)) {
       error =
           fmt::format("'glide' needs a whole number of steps of at least 1, got '{0}'", args[3]);
       return false;
     }
-    const float x0 = position_[0], y0 = position_[1];
-    for (int i = 1; i <= steps; ++i) {
-      const float t = static_cast<float>(i) / static_cast<float>(steps);
-      Emit(Kind::Move, x0 + (x - x0) * t, y0 + (y - y0) * t);
-      ++out_.frames_;
-    }
+    if (!Room(steps, error)) return false;
+    out_.glides_.push_back(
+        {out_.frames_, static_cast<int>(steps), position_[0], position_[1], x, y});
+    out_.frames_ += static_cast<int>(steps);
     position_ = {x, y};
     return true;
   }
@@ -243,6 +260,25 @@ bool InputScript::Parse(std::string_view text, InputScript& out, std::string& er
 }
 
 bool InputScript::LoadFile(const std::string& path, InputScript& out, std::string& error) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    error = fmt::format("input script: no such file '{0}'", path);
+    return false;
+  }
+  if (std::filesystem::is_directory(status)) {
+    error = fmt::format("input script: '{0}' is a folder, not a script file", path);
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = fmt::format("input script: '{0}' is not a regular file", path);
+    return false;
+  }
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > static_cast<std::uintmax_t>(kMaxFileBytes)) {
+    error = fmt::format("input script: '{0}' is larger than {1} bytes", path, kMaxFileBytes);
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = fmt::format("input script: cannot read '{0}'", path);
@@ -258,6 +294,21 @@ bool InputScript::LoadFile(const std::string& path, InputScript& out, std::strin
 }
 
 void InputScript::Apply(int frameIndex, InputSystem& system) const {
+  // The glide covering this frame, if any: the last one starting at or before it.
+  auto glide = std::upper_bound(glides_.begin(), glides_.end(), frameIndex,
+                                [](int frame, const Glide& g) { return frame < g.firstFrame; });
+  if (glide != glides_.begin()) {
+    const Glide& g = *std::prev(glide);
+    const int step = frameIndex - g.firstFrame + 1;  // 1..steps inside the glide
+    if (step <= g.steps) {
+      // In double: the distance between two finite floats may not fit a float.
+      const double t = static_cast<double>(step) / g.steps;
+      const auto lerp = [t](float a, float b) {
+        return static_cast<float>(a + (static_cast<double>(b) - a) * t);
+      };
+      system.FeedPointerMove(lerp(g.x0, g.x1), lerp(g.y0, g.y1));
+    }
+  }
   auto first = std::lower_bound(commands_.begin(), commands_.end(), frameIndex,
                                 [](const Command& c, int frame) { return c.frame < frame; });
   for (auto it = first; it != commands_.end() && it->frame == frameIndex; ++it) {

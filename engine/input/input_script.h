@@ -24,7 +24,11 @@
 //   screen W H     the screen size in pixels
 //   idle           nothing happens (a line that only takes a frame)
 // Commands and key names are case-insensitive. Numbers are decimal; N, W and H are whole
-// numbers of at least 1.
+// numbers of at least 1, W and H at most kMaxScreenSide.
+//
+// Bounds: a script covers at most kMaxFrames frames (a `frames` or `glide` count that goes past
+// it is refused with its line); a glide is kept as one entry, so memory follows the text's
+// length, not the frame count. Files must be regular files of at most kMaxFileBytes.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +41,18 @@ class InputSystem;
 
 class InputScript {
  public:
+  /// Most frames one script may cover.
+  static constexpr int kMaxFrames = 10'000'000;
+  /// Largest screen width or height in pixels.
+  static constexpr int kMaxScreenSide = 100'000;
+  /// Largest script file read.
+  static constexpr long long kMaxFileBytes = 64ll << 20;
+
   /// Parses `text`. On failure returns false, leaves `out` untouched and sets `error` to
   /// "input script line N: <reason>".
   static bool Parse(std::string_view text, InputScript& out, std::string& error);
-  /// Reads and parses a script file; errors name the file.
+  /// Reads and parses a script file; errors name the file. A folder, a device, a missing or a
+  /// too large file is refused.
   static bool LoadFile(const std::string& path, InputScript& out, std::string& error);
 
   /// Feeds the commands of frame `frameIndex` (0-based) into `system`. Frames outside the
@@ -60,7 +72,15 @@ class InputScript {
   };
   friend class ScriptParser;
 
+  // A straight move over `steps` frames from `firstFrame` on, reaching (x1, y1) at its end.
+  struct Glide {
+    int firstFrame;
+    int steps;
+    float x0, y0, x1, y1;
+  };
+
   std::vector<Command> commands_;  // by frame, in order
+  std::vector<Glide> glides_;      // by frame, never overlapping (a glide is alone on its line)
   int frames_ = 0;
 };
 

@@ -46,6 +46,10 @@ void InputSystem::SetScreenSize(int width, int height) {
   screenHeight_ = std::max(1, height);
 }
 
+void InputSystem::SetScreenDpi(float dpi) {
+  if (dpi > 0) screenDpi_ = dpi;
+}
+
 void InputSystem::PlayScript(InputScript script) {
   script_ = std::move(script);
   scriptFrame_ = 0;

@@ -38,6 +38,8 @@ class InputSystem : public WorldSystem {
   /// Screen size until SetScreenSize is called, pixels.
   static constexpr int kDefaultScreenWidth = 1280;
   static constexpr int kDefaultScreenHeight = 720;
+  /// Screen density until SetScreenDpi is called (a desktop monitor), pixels per inch.
+  static constexpr float kDefaultScreenDpi = 96.0f;
 
   /// The world's input system, added on the first call. Call outside system loops (set-up).
   static InputSystem& Install(World& world);
@@ -59,6 +61,8 @@ class InputSystem : public WorldSystem {
   void FeedKeyUp(Key key);
   /// Screen size in pixels; readers see it at once.
   void SetScreenSize(int width, int height);
+  /// Screen density in pixels per inch (a phone's is 300 to 600); values ≤ 0 keep the old one.
+  void SetScreenDpi(float dpi);
 
   /// The UI layer's hit test: is the pointer (kAnyPointer) or touch `touchId` over a widget?
   using OverUIPredicate = std::function<bool(int touchId)>;
@@ -75,6 +79,7 @@ class InputSystem : public WorldSystem {
   const InputState& state() const { return frame_; }
   bool IsPointerOverUI(int touchId = kAnyPointer) const;
   int screenWidth() const { return screenWidth_; }
+  float screenDpi() const { return screenDpi_; }
   int screenHeight() const { return screenHeight_; }
 
   void BeginFrame() override;
@@ -93,6 +98,7 @@ class InputSystem : public WorldSystem {
   InputState frame_;
   int screenWidth_ = kDefaultScreenWidth;
   int screenHeight_ = kDefaultScreenHeight;
+  float screenDpi_ = kDefaultScreenDpi;
   OverUIPredicate overUI_;
   std::optional<bool> overUIOverride_;
   std::optional<InputScript> script_;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace engine {
 
@@ -41,8 +43,11 @@ struct LogState {
 
   LogState() {
     console->set_pattern("%^[%L]%$ %v");
-    logger =
-        std::make_shared<spdlog::logger>("brickhaul", spdlog::sinks_init_list{console, capture});
+    MakeLogger("engine");
+  }
+  void MakeLogger(std::string name) {
+    logger = std::make_shared<spdlog::logger>(std::move(name),
+                                              spdlog::sinks_init_list{console, capture});
     logger->set_level(spdlog::level::trace);
   }
   void ApplyConsole() { console->set_level(consoleEnabled ? consoleLevel : spdlog::level::off); }
@@ -71,6 +76,14 @@ namespace log {
 
 void Write(LogLevel level, std::string_view text) {
   State().logger->log(ToSpd(level), "{}", text);
+}
+
+void SetName(std::string_view name) {
+  State().MakeLogger(std::string(name));
+}
+
+std::string_view Name() {
+  return State().logger->name();
 }
 
 void SetConsoleLevel(LogLevel level) {

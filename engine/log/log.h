@@ -43,6 +43,9 @@ void Error(fmt::format_string<A...> f, A&&... a) {
   Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
 }
 
+/// Names the log after the application (the logger's name in spdlog); "engine" until set.
+void SetName(std::string_view name);
+std::string_view Name();
 /// Lowest level printed to the console (stderr). Captures always receive every line.
 void SetConsoleLevel(LogLevel level);
 /// Turns console output off entirely (tests do this; captures still see every line).

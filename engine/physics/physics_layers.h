@@ -5,8 +5,8 @@
 //
 //   {"asset": "PhysicsLayers", "fields": {"layers": [
 //     {"index": 0, "name": "ground"},
-//     {"index": 9, "name": "items", "ignore": ["vehicle", "items"]},
-//     {"index": 10, "name": "pickup", "only": ["vehicle"]}]}}
+//     {"index": 9, "name": "debris", "ignore": ["player", "debris"]},
+//     {"index": 10, "name": "pickup", "only": ["player"]}]}}
 //
 //   PhysicsSystem::Of(world).SetLayers(*layers);
 //
@@ -18,7 +18,7 @@
 //
 // Rows are checked when the asset loads; a wrong one (index outside 0..31, a name or index
 // used twice, an empty name, an unknown name in `ignore` / `only`, both lists in one row, an
-// unknown key) is a load error naming the row: "item 3 (pickup): only: unknown layer "vehicel"".
+// unknown key) is a load error naming the row: "item 3 (pickup): only: unknown layer "palyer"".
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -77,7 +77,7 @@ PixelImage Panel() {
 }
 
 PixelImage Bricks() {
-  // Four courses of two bricks; every other course shifted by half a brick.
+  // Four courses of two blocks; every other course shifted by half a block.
   return Fill(kSize, [](int x, int y) {
     const int course = y / 16;
     const int shifted = (x + (course % 2) * 16) % kSize;

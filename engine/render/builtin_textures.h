@@ -7,8 +7,8 @@
 //   "tracks"   dark tread bars across v (scroll textureOffset.y to move them)
 //   "grass"    soft mottling
 //   "sand"     fine grain
-//   "panel"    a square with a darker frame (planks, crates, signs)
-//   "bricks"   brick courses with mortar lines
+//   "panel"    a square with a darker frame (boards, crates, signs)
+//   "bricks"   masonry courses with mortar lines
 //   "glow"     a soft band along the uv diagonal on transparent (clamped): offset (1, −1)
 //              hides it past one corner, (−1, 1) past the other, so a sweep moves between them
 //   "arrow"    white chevrons pointing along +u on transparent (repeats; for tiled lines)

@@ -26,7 +26,7 @@ struct ContextOptions {
   /// Pixels. Windowed: the window's size; offscreen: the framebuffer's size.
   int width = 1280;
   int height = 720;
-  std::string title = "Brickhaul";
+  std::string title;
   ContextMode mode = ContextMode::Windowed;
   /// Windowed only: wait for the display's refresh on Present.
   bool vsync = true;

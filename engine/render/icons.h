@@ -1,21 +1,26 @@
 #pragma once
-// Procedural icons for the five resource kinds, drawn with anti-aliased shapes and a soft
-// dark outline on a transparent background.
-#include <array>
+// Named procedural icons for UI sprites. The game registers a maker under the sprite name an
+// Image uses ("icon_<name>"); the UI painter asks for it before looking for a PNG file.
+// Registration usually happens at static initialisation, from the library that draws them:
+//
+//   [[maybe_unused]] const bool registered = (engine::RegisterIcon("icon_gem", MakeGem), true);
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/image.h"
 
 namespace engine {
 
-/// The resource names that have an icon.
-inline constexpr std::array<std::string_view, 5> kResourceIconNames{"brick", "stone", "log",
-                                                                    "woodPlank", "cash"};
+/// Draws a size × size RGBA picture (size at least 8).
+using IconMaker = PixelImage (*)(int size);
 
-/// size × size RGBA icon for a resource name (exact, case-sensitive): "brick" (terracotta
-/// bricks), "stone" (grey pebbles), "log" (brown log), "woodPlank" (pale planks), "cash"
-/// (green bundle). Logs "render: ..." and returns an empty image for any other name.
-/// size must be at least 8.
-PixelImage MakeResourceIcon(std::string_view name, int size);
+/// Registers `make` under `sprite`; registering a name again replaces its maker. A null maker
+/// removes the name.
+void RegisterIcon(std::string_view sprite, IconMaker make);
+/// The maker registered under `sprite` (exact, case-sensitive); nullptr when none.
+IconMaker FindIcon(std::string_view sprite);
+/// Every registered sprite name, sorted.
+std::vector<std::string> IconNames();
 
 }  // namespace engine

@@ -50,5 +50,6 @@ class LineRenderer : public Component {
   std::unique_ptr<Material> instance_;
   int renderSlot_ = -1;
 };
+BH_ENUM_SIZE(LineRenderer::TextureMode, 2)
 
 }  // namespace engine

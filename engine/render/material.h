@@ -12,7 +12,7 @@ struct MaterialParams {
   Color color{};
   /// Not owned; must live until the frame's EndFrame. Null samples plain white.
   const Texture* texture = nullptr;
-  /// uv' = uv × textureScale + textureOffset (offset scrolls, e.g. vehicle tracks).
+  /// uv' = uv × textureScale + textureOffset (offset scrolls, e.g. treads).
   Vector2 textureOffset{0, 0};
   Vector2 textureScale{1, 1};
   /// Skips lighting and shadows: the colour shows as given (fog still applies).

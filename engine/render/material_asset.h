@@ -1,7 +1,7 @@
 #pragma once
 // Material: colour, picture and picture offset shared by the renderers that use it. A renderer
-// makes its own copy on request (MeshRenderer::material()), so that scrolling one vehicle's
-// tracks does not scroll every other user of the shared material.
+// makes its own copy on request (MeshRenderer::material()), so that scrolling one object's
+// treads does not scroll every other user of the shared material.
 //
 // Data-asset JSON: {"asset": "Material", "name": "Tracks", "fields": {"color": "#5a4a3a",
 //                   "texture": "tracks", "textureOffset": [0, 0], "textureScale": [1, 4]}}

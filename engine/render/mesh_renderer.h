@@ -19,7 +19,7 @@ class MeshRenderer : public Component, public ColorTarget {
   BH_OBJECT(MeshRenderer, Component)
 
   /// "box", "cylinder", "cone", "sphere", "plane", "roundedBox", or a model asset path
-  /// ("models/vehicle"). Anything else is logged once and drawn as a magenta box.
+  /// ("models/cart"). Anything else is logged once and drawn as a magenta box.
   std::string mesh = "box";
   /// Tint multiplied with the material's colour.
   Color color{1, 1, 1, 1};

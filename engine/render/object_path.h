@@ -1,5 +1,5 @@
 #pragma once
-// How render messages name a scene object: its names from the root, "Vehicle/Body/Cab".
+// How render messages name a scene object: its names from the root, "Cart/Body/Cab".
 #include <string>
 
 namespace engine {

@@ -106,5 +106,6 @@ class ParticleSystem : public Component {
   bool emitting_ = false;
   int renderSlot_ = -1;
 };
+BH_ENUM_SIZE(ParticleSystem::SimulationSpace, 2)
 
 }  // namespace engine

@@ -128,6 +128,7 @@ bool Renderer::Init(const RendererOptions& options) {
   instanceBuffer_ = gl::Buffer::Create();
   world_.Init();
   overlay_.Init();
+  overlayTriangles_.Init();
   return true;
 }
 
@@ -136,6 +137,7 @@ void Renderer::BeginFrame(const FrameSettings& settings) {
   meshes_.clear();
   world_.Clear();
   overlay_.Clear();
+  overlayTriangles_.Clear();
   frame_ = settings;
   viewProj_ = frame_.projection * frame_.view;
   const Matrix4 cameraToWorld = glm::inverse(frame_.view);
@@ -301,6 +303,16 @@ void Renderer::EndFrame() {
   const Matrix4 overlayProj = glm::ortho(0.0f, static_cast<float>(frame_.viewportWidth), 0.0f,
                                          static_cast<float>(frame_.viewportHeight), -1.0f, 1.0f);
   DrawSprites(overlay_, overlayProj, false);
+  if (!overlayTriangles_.Empty()) {
+    glUseProgram(spriteProgram_.Id());
+    glUniformMatrix4fv(spriteViewProj_, 1, GL_FALSE, glm::value_ptr(overlayProj));
+    glUniform1i(spriteTexture_, kTextureUnit);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    stats_.drawCalls += overlayTriangles_.Draw();
+  }
 
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -318,6 +330,7 @@ void Renderer::EndFrame() {
   meshes_.clear();
   world_.Clear();
   overlay_.Clear();
+  overlayTriangles_.Clear();
 }
 
 uint32_t Renderer::BuildRuns(const std::vector<uint32_t>& order, uint32_t& count) {
@@ -450,6 +463,14 @@ void Renderer::DrawMeshes(uint32_t first, uint32_t count) {
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int>(run.count) * (item.mesh->IndexCount() / 3);
   }
+}
+
+void Renderer::DrawTriangles2D(std::span<const SpriteVertex> vertices,
+                               std::span<const uint32_t> indices, const Texture* texture,
+                               const Rect& clip) {
+  const int box[4] = {static_cast<int>(clip.x), static_cast<int>(clip.y),
+                      static_cast<int>(clip.width + 0.5f), static_cast<int>(clip.height + 0.5f)};
+  overlayTriangles_.Add(TextureId(texture), vertices, indices, box);
 }
 
 void Renderer::DrawSprites(SpriteBatch& batch, const Matrix4& viewProj, bool world) {

@@ -22,6 +22,7 @@
 #include "engine/render/material.h"
 #include "engine/render/sprite_batch.h"
 #include "engine/render/texture.h"
+#include "engine/render/triangle_batch.h"
 
 namespace engine {
 
@@ -143,7 +144,7 @@ struct LineStyle {
 
 struct RendererOptions {
   /// Shadow map edge in texels. 1024 over a box fitted to the view (at most ±25 m) keeps a
-  /// texel at or under the size of a pixel on a 720-wide phone screen at the vehicle.
+  /// texel at or under the size of a pixel on a 720-wide phone screen at the view's focus.
   int shadowMapSize = 1024;
 };
 
@@ -196,6 +197,10 @@ class Renderer {
   /// Text aligned inside `rect` by style.align and style.verticalAlign (no wrapping).
   void DrawText2D(const Font& font, std::string_view text, const Rect& rect,
                   const TextStyle& style);
+  /// Indexed triangles (colour × texture, white when null), clipped to `clip` (pixels, origin
+  /// bottom-left); drawn after every other overlay shape of the frame.
+  void DrawTriangles2D(std::span<const SpriteVertex> vertices, std::span<const uint32_t> indices,
+                       const Texture* texture, const Rect& clip);
 
   // World-space UI: the same shapes on the plane that `model` places in the world.
 
@@ -301,6 +306,7 @@ class Renderer {
   std::vector<float> lineDistances_;
   SpriteBatch world_;
   SpriteBatch overlay_;
+  TriangleBatch overlayTriangles_;
 
   gl::Program meshProgram_;
   gl::Program depthProgram_;

@@ -54,7 +54,7 @@ class Texture {
 /// Checkerboard of `cells` × `cells` squares alternating two colours, size × size pixels.
 PixelImage MakeCheckerImage(int size, int cells, Color a, Color b);
 
-/// Tread pattern for vehicle tracks: `stripes` bars across the v direction (rows), each a dark
+/// Tread pattern for tracks and belts: `stripes` bars across the v direction (rows), each a dark
 /// bar with a lighter edge on a base colour, so scrolling the v offset moves the treads.
 PixelImage MakeStripeImage(int width, int height, int stripes, Color base, Color stripe);
 

@@ -126,9 +126,31 @@ bool TreeBuilder::CreateStep(size_t budget, std::string& error) {
 }
 
 bool TreeBuilder::ReadStep(size_t budget, std::string& error) {
+  if (finished()) return true;
   for (; budget > 0 && read_ < created_; --budget) {
     if (!ReadEntry(entries_[read_], error)) return false;
     ++read_;
+  }
+  // Template copies and "set" overrides are in place only once every entry is read.
+  if (!finished()) return true;
+  for (const Root& root : roots_)
+    if (GameObject* go = root.object.Get(); go && !CheckRequired(*go, go->Name(), error))
+      return false;
+  return true;
+}
+
+bool TreeBuilder::CheckRequired(const GameObject& object, const std::string& path,
+                                std::string& error) const {
+  for (const auto& c : object.components()) {
+    std::string why;
+    if (!c->Type().CheckRequired(*c, why)) {
+      error = At(path) + why;
+      return false;
+    }
+  }
+  for (int i = 0; i < object.ChildCount(); ++i) {
+    const GameObject& child = *object.Child(i);
+    if (!CheckRequired(child, path + "/" + child.Name(), error)) return false;
   }
   return true;
 }

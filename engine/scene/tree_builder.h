@@ -2,7 +2,8 @@
 // Builds object trees from the entries of a scene or template file, in two passes so that
 // references inside the file may point forwards:
 //   1. create every object (or template copy) with its placement and components;
-//   2. read every component field (references resolve against the finished tree).
+//   2. read every component field (references resolve against the finished tree); once all
+//      are read, every required field of the built objects must be set.
 // No lifecycle call runs while building: scene objects are built under inactive top-level
 // objects, which the caller activates at the end; template objects are never active.
 // Both passes can run in slices (CreateStep/ReadStep with a budget of entries), so a scene
@@ -84,6 +85,7 @@ class TreeBuilder final : public RefResolver {
   bool ReadFields(Component& component, const nlohmann::json& fields, const std::string& path,
                   std::string& error);
   bool ApplySet(Entry& entry, GameObject& object, std::string& error);
+  bool CheckRequired(const GameObject& object, const std::string& path, std::string& error) const;
   GameObject* NewObject(const std::string& name, GameObject* parent);
   GameObject* Copy(const GameObject& original, GameObject* parent, bool& activeSelf);
   GameObject* Holder();

@@ -1,5 +1,5 @@
 #pragma once
-// The content validator behind `brickhaul validate`.
+// The content validator behind the app's `validate` command.
 #include <string>
 
 namespace engine {

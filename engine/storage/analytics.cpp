@@ -84,8 +84,9 @@ std::unique_ptr<Analytics> Analytics::ToFile(const std::filesystem::path& path) 
   return client;
 }
 
-std::filesystem::path Analytics::DefaultPath() {
-  return KeyValueStore::DefaultPath().parent_path() / "analytics.jsonl";
+std::filesystem::path Analytics::DefaultPath(
+    std::string_view appFolder, const std::function<std::filesystem::path()>& platformFolder) {
+  return KeyValueStore::DefaultPath(appFolder, platformFolder).parent_path() / "analytics.jsonl";
 }
 
 void Analytics::DesignEvent(std::string_view name, float value) {

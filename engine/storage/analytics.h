@@ -72,8 +72,10 @@ class Analytics {
   static std::unique_ptr<Analytics> InMemory();
   /// A client with a JSON-lines file sink at `path`.
   static std::unique_ptr<Analytics> ToFile(const std::filesystem::path& path);
-  /// analytics.jsonl beside the default save file (see KeyValueStore::DefaultPath).
-  static std::filesystem::path DefaultPath();
+  /// analytics.jsonl beside the default save file of `appFolder` (KeyValueStore::DefaultPath).
+  static std::filesystem::path DefaultPath(
+      std::string_view appFolder,
+      const std::function<std::filesystem::path()>& platformFolder = {});
 
   /// Sends one design event to every sink, in the order the sinks were added.
   void DesignEvent(std::string_view name, float value);

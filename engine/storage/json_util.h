@@ -25,7 +25,7 @@ using IntMap = std::vector<std::pair<std::string, int32_t>>;
 std::string WriteCompactJson(const nlohmann::ordered_json& value);
 
 /// One JSON object whose members are the names with their counts as JSON integers, in the
-/// given order, zero counts included: {"brick":3,"log":0,"cash":120}. A repeated name keeps
+/// given order, zero counts included: {"red":3,"green":0,"blue":120}. A repeated name keeps
 /// its first position and takes its last count.
 std::string WriteIntMap(std::span<const std::pair<std::string, int32_t>> entries);
 
@@ -37,12 +37,12 @@ std::optional<IntMap> ParseIntMap(std::string_view text);
 
 /// Read access to one plain JSON record by field name, with typed getters that fall back to a
 /// default and note what was wrong instead of failing. Records returned by GetArray share the
-/// problem list of the record they came from, with paths such as "parts[1].resourceType".
+/// problem list of the record they came from, with paths such as "parts[1].kind".
 ///
 ///   auto rec = JsonRecord::Parse(text);
 ///   if (!rec) return;                          // not JSON, or not an object
-///   for (const JsonRecord& p : rec->GetArray("parts")) Use(p.GetInt("resourceType"));
-///   bool up = rec->GetBool("isLevelUp");
+///   for (const JsonRecord& p : rec->GetArray("parts")) Use(p.GetInt("kind"));
+///   bool up = rec->GetBool("enabled");
 ///   if (rec->HasProblems()) log::Warning("orders: {}", rec->Problems().front());
 class JsonRecord {
  public:
@@ -63,7 +63,7 @@ class JsonRecord {
   /// The elements of an array field, each as a record; empty when missing or not an array.
   std::vector<JsonRecord> GetArray(std::string_view field) const;
 
-  /// Notes such as "missing field 'isLevelUp'" or "field 'parts[0].resourceType' is not an
+  /// Notes such as "missing field 'enabled'" or "field 'parts[0].kind' is not an
   /// integer", in the order the getters met them.
   const std::vector<std::string>& Problems() const { return *problems_; }
   bool HasProblems() const { return !problems_->empty(); }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,30 @@ std::string OneLine(std::string_view text) {
   return out;
 }
 
+// SQLite's message for the connection's last error, with the system's error when it has one
+// (a read-only refusal carries none worth naming).
+std::string ErrorText(sqlite3* db, int code) {
+  std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  if (int err = db != nullptr ? sqlite3_system_errno(db) : 0;
+      err != 0 && (code & 0xff) != SQLITE_READONLY) {
+    message += fmt::format(" [{}]", std::strerror(err));
+  }
+  return message;
+}
+
+// "file:" URI of a path, every byte outside the unreserved set and '/' percent-encoded.
+std::string FileUri(const fs::path& path) {
+  std::string uri = "file:";
+  for (unsigned char c : fs::absolute(path).string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += fmt::format("%{:02X}", c);
+    }
+  }
+  return uri;
+}
+
 std::string SidecarName(const fs::path& db, const char* suffix) {
   return db.string() + suffix;
 }
@@ -133,7 +158,9 @@ bool MoveAside(const fs::path& path, fs::path* aside, std::string* error) {
 
 }  // namespace
 
-KeyValueStore::~KeyValueStore() = default;
+KeyValueStore::~KeyValueStore() {
+  ReportErrorCounts();
+}
 
 bool KeyValueStore::Prepare(const char* sql, Statement* out, std::string* error) {
   sqlite3_stmt* raw = nullptr;
@@ -161,7 +188,7 @@ KeyValueStore::OpenResult KeyValueStore::Open(const std::string& target, int fla
   int rc = sqlite3_open_v2(target.c_str(), &raw, flags, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) {
-    *error = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    *error = ErrorText(raw, rc);
     Reset();
     return IsCorruptCode(rc) ? OpenResult::Corrupt : OpenResult::Failed;
   }
@@ -169,7 +196,7 @@ KeyValueStore::OpenResult KeyValueStore::Open(const std::string& target, int fla
   sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
 
   auto fail = [&](int code) {
-    *error = sqlite3_errmsg(db_.get());
+    *error = ErrorText(db_.get(), code);
     Reset();
     return IsCorruptCode(code) ? OpenResult::Corrupt : OpenResult::Failed;
   };
@@ -217,8 +244,15 @@ KeyValueStore::OpenResult KeyValueStore::Open(const std::string& target, int fla
       !Prepare("DELETE FROM kv", &deleteAll_, error)) {
     return fail(sqlite3_errcode(db_.get()));
   }
-  readOnly_ = readOnly;
+  // SQLite opens a file it may not write read-only without saying so; ask it.
+  readOnly_ = readOnly || sqlite3_db_readonly(db_.get(), "main") == 1;
   return OpenResult::Ok;
+}
+
+KeyValueStore::OpenResult KeyValueStore::OpenImmutable(const fs::path& path, std::string* error) {
+  return Open(FileUri(path) + "?immutable=1",
+              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+              true, error);
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::OpenInMemory() {
@@ -269,41 +303,85 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const fs::path& path, Acc
         path.string(), error, aside.string());
     result = store->Open(path.string(), flags, readOnly, &error);
   }
+  if (result != OpenResult::Ok && !readOnly && Exists(path)) {
+    // The save is there but cannot be written (its folder or the file is read-only, the disk
+    // is full): show the progress read-only rather than none.
+    std::string readError;
+    const int readFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    if (store->Open(path.string(), readFlags, true, &readError) == OpenResult::Ok ||
+        store->OpenImmutable(path, &readError) == OpenResult::Ok) {
+      log::Warning(
+          "store: cannot write '{}' ({}); opened it read-only: progress shows but is not saved",
+          path.string(), error);
+      store->path_ = path;
+      return store;
+    }
+  }
   if (result != OpenResult::Ok) {
     log::Error("store: cannot open '{}' ({}); using an in-memory store, progress will not be saved",
                path.string(), error);
     return OpenInMemory();
   }
   store->path_ = path;
+  if (!readOnly && store->readOnly_) {
+    log::Warning(
+        "store: cannot write '{}' (the file is read-only); opened it read-only: progress shows "
+        "but is not saved",
+        path.string());
+  }
   return store;
 }
 
-fs::path KeyValueStore::DefaultPath() {
-  fs::path base;
+fs::path KeyValueStore::DefaultPath(std::string_view appFolder,
+                                    const std::function<fs::path()>& platformFolder) {
+  fs::path dir;
   const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
   if (xdg != nullptr && fs::path(xdg).is_absolute()) {
-    base = xdg;
+    dir = fs::path(xdg) / fs::path(appFolder);
+  } else if (home != nullptr && *home != '\0') {
+    dir = fs::path(home) / ".local" / "share" / fs::path(appFolder);
+  } else if (fs::path platform = platformFolder ? platformFolder() : fs::path();
+             !platform.empty()) {
+    dir = platform;  // already the app's own folder
   } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-      const passwd* pw = getpwuid(getuid());
-      home = pw != nullptr ? pw->pw_dir : nullptr;
-    }
-    base = home != nullptr ? fs::path(home) / ".local" / "share" : fs::current_path();
+    const passwd* pw = getpwuid(getuid());
+    const fs::path base = pw != nullptr && pw->pw_dir != nullptr
+                              ? fs::path(pw->pw_dir) / ".local" / "share"
+                              : fs::current_path();
+    dir = base / fs::path(appFolder);
   }
-  fs::path dir = base / "brickhaul";
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) log::Error("store: cannot create the save folder '{}' ({})", dir.string(), ec.message());
   return dir / "save.db";
 }
 
-void KeyValueStore::LogError(std::string_view what, const std::string_view* key, int code) const {
-  std::string message = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(code);
-  if (int err = db_ ? sqlite3_system_errno(db_.get()) : 0;
-      err != 0 && (code & 0xff) != SQLITE_READONLY) {
-    message += fmt::format(" [{}]", std::strerror(err));
+bool KeyValueStore::FirstOfKind(std::string_view what, int code) {
+  for (ErrorKind& kind : errors_) {
+    if (kind.code == code && kind.what == what) {
+      ++kind.count;
+      return false;
+    }
   }
+  errors_.push_back({std::string(what), code, 1});
+  return true;
+}
+
+void KeyValueStore::ReportErrorCounts() {
+  const std::string where = IsInMemory() ? std::string("in memory") : path_.string();
+  for (const ErrorKind& kind : errors_) {
+    if (kind.count < 2) continue;
+    const char* reason = kind.code < 0 ? "the store is not open" : sqlite3_errstr(kind.code);
+    log::Error("store: {} failed {} more time(s) in this run: {} ({})", kind.what, kind.count - 1,
+               reason, where);
+  }
+  errors_.clear();
+}
+
+void KeyValueStore::LogError(std::string_view what, const std::string_view* key, int code) {
+  if (!FirstOfKind(what, code)) return;
+  const std::string message = ErrorText(db_.get(), code);
   const std::string where = IsInMemory() ? std::string("in memory") : path_.string();
   if (key != nullptr) {
     log::Error("store: {} '{}' failed: {} ({})", what, *key, message, where);
@@ -346,6 +424,24 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view fall
   return std::string(text, static_cast<size_t>(bytes));
 }
 
+std::vector<std::pair<std::string, std::string>> KeyValueStore::Entries() {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!db_) return out;
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), "SELECT key, CAST(value AS TEXT) FROM kv ORDER BY key", -1,
+                         &raw, nullptr) != SQLITE_OK) {
+    LogError("Entries", nullptr, sqlite3_errcode(db_.get()));
+    return out;
+  }
+  storage_detail::Statement stmt(raw);
+  while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
+    out.emplace_back(key ? key : "", value ? value : "");
+  }
+  return out;
+}
+
 bool KeyValueStore::HasKey(std::string_view key) {
   if (!get_) return false;
   StmtUse use{get_.get()};
@@ -356,7 +452,8 @@ bool KeyValueStore::HasKey(std::string_view key) {
   return false;
 }
 
-bool KeyValueStore::NotOpen(std::string_view what, const std::string_view* key) const {
+bool KeyValueStore::NotOpen(std::string_view what, const std::string_view* key) {
+  if (!FirstOfKind(what, -1)) return false;
   if (key != nullptr) {
     log::Error("store: {} '{}' failed: the store is not open", what, *key);
   } else {

@@ -7,15 +7,23 @@
 // setter returned; a power cut may roll back the last commits but never leaves half a value.
 //
 // Errors never throw and never crash. A failing read gives the fallback, a failing write
-// returns false; both write one log line tagged "store:". A save file that is not a database
-// or is corrupt at open is renamed aside to "<path>.corrupt-<N>" and a fresh store is started
-// at the original path. A file that cannot be opened at all gives an in-memory store (with an
-// error line), so the game still runs; progress is then not saved.
+// returns false. The first failure of a kind (operation and SQLite result code) writes one log
+// line tagged "store:"; later ones of that kind are only counted, and the store reports the
+// counts when it closes ("store: SetInt failed 41 more times ..."), so a broken disk does not
+// flood the log. A save file that is not a database or is corrupt at open is renamed aside to
+// "<path>.corrupt-<N>" and a fresh store is started at the original path. A save that exists
+// but cannot be written (a read-only file or folder, a full disk) is opened read-only, said so
+// once: the progress shows, changes fail. A file that cannot be opened at all gives an
+// in-memory store (with an error line naming the system's error), so the game still runs;
+// progress is then not saved.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,17 +49,23 @@ class KeyValueStore {
   };
 
   /// Opens (creating when missing, with its parent folders) the save file at `path`.
-  /// Never fails: a corrupt file is moved aside and replaced by a fresh store; a file that
-  /// cannot be opened gives an in-memory store. See IsInMemory() and Path().
+  /// Never fails: a corrupt file is moved aside and replaced by a fresh store; an existing file
+  /// that cannot be written is opened read-only (one warning line); a file that cannot be
+  /// opened at all gives an in-memory store. See IsInMemory(), IsReadOnly() and Path().
   static std::unique_ptr<KeyValueStore> OpenFile(const std::filesystem::path& path,
                                                  Access access = Access::ReadWrite);
   /// A fresh, empty store that lives only as long as the object (tests, fallback).
   static std::unique_ptr<KeyValueStore> OpenInMemory();
 
-  /// The save file of the game: $XDG_DATA_HOME/brickhaul/save.db when XDG_DATA_HOME is set
-  /// to an absolute path, else ~/.local/share/brickhaul/save.db. Creates the folder (a failure
-  /// is logged; opening the file will then fall back to memory).
-  static std::filesystem::path DefaultPath();
+  /// The save file of the application `appFolder` (a plain folder name given by the app):
+  /// $XDG_DATA_HOME/<appFolder>/save.db when XDG_DATA_HOME is set to an absolute path, else
+  /// ~/.local/share/<appFolder>/save.db when HOME is set. Where neither applies (a phone), the
+  /// platform's own per-app folder that `platformFolder` gives (called only then; e.g. SDL's
+  /// preference path), else the user's home from the system, else the working folder. Creates
+  /// the folder (a failure is logged; opening the file will then fall back to memory).
+  static std::filesystem::path DefaultPath(
+      std::string_view appFolder,
+      const std::function<std::filesystem::path()>& platformFolder = {});
 
   ~KeyValueStore();
   KeyValueStore(const KeyValueStore&) = delete;
@@ -73,6 +87,8 @@ class KeyValueStore {
   bool DeleteKey(std::string_view key);
   /// Removes every key. False on a store error.
   bool DeleteAll();
+  /// Every stored key with its value as text, in key order (developer tools; not per frame).
+  std::vector<std::pair<std::string, std::string>> Entries();
   /// Moves every committed write from the journal into the save file itself, so the file alone
   /// holds the whole progress (the app going to the background, where it may be killed). True
   /// for an in-memory store; false after a log line on a store error.
@@ -81,18 +97,33 @@ class KeyValueStore {
   /// The file behind the store; empty for an in-memory store (also after a fallback).
   const std::filesystem::path& Path() const { return path_; }
   bool IsInMemory() const { return path_.empty(); }
+  /// True when writes cannot reach the file: opened ReadOnly, or the file or its folder cannot
+  /// be written. False for an in-memory store (its writes succeed).
   bool IsReadOnly() const { return readOnly_; }
 
  private:
   KeyValueStore() = default;
   enum class OpenResult { Ok, Corrupt, Failed };
   OpenResult Open(const std::string& target, int flags, bool readOnly, std::string* error);
+  /// Read-only, without the WAL index (which needs a writable folder); the last resort before
+  /// memory for a save that cannot be written.
+  OpenResult OpenImmutable(const std::filesystem::path& path, std::string* error);
   bool Prepare(const char* sql, storage_detail::Statement* out, std::string* error);
   void Reset();
   // Log helpers: "store: <what> '<key>' failed: ..."; key nullptr for whole-store calls.
   bool RunWrite(sqlite3_stmt* stmt, std::string_view what, const std::string_view* key);
-  bool NotOpen(std::string_view what, const std::string_view* key) const;
-  void LogError(std::string_view what, const std::string_view* key, int code) const;
+  bool NotOpen(std::string_view what, const std::string_view* key);
+  void LogError(std::string_view what, const std::string_view* key, int code);
+  /// Counts a failure; true when it is the first of its kind (and is to be logged).
+  bool FirstOfKind(std::string_view what, int code);
+  void ReportErrorCounts();
+
+  struct ErrorKind {
+    std::string what;
+    int code;  // SQLite extended result code; -1 for "not open"
+    int count;
+  };
+  std::vector<ErrorKind> errors_;  // a handful of kinds at most
 
   std::filesystem::path path_;
   bool readOnly_ = false;

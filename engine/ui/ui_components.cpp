@@ -23,6 +23,7 @@ BH_REFLECT(Canvas) {
       .Field<&Canvas::renderMode>("renderMode")
       .Field<&Canvas::sortingOrder>("sortingOrder")
       .Field<&Canvas::referenceResolution>("referenceResolution")
+      .Field<&Canvas::referenceDpi>("referenceDpi")
       .Build();
 }
 

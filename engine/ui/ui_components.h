@@ -45,11 +45,16 @@ class Canvas : public Component {
   /// Screen-space: the layout works at this reference size and scales to the screen by
   /// matching its height.
   Vector2 referenceResolution{1280, 720};
+  /// Screen-space: when above 0, a canvas unit is never physically smaller than one pixel at
+  /// this density (pixels per inch), so buttons and text keep their size on dense phone
+  /// screens: at 220, 78 units are at least 9 mm on any screen. 0 scales by the height alone.
+  float referenceDpi = 0;
 
   /// Register with the world's UISystem while enabled.
   void OnEnable() override;
   void OnDisable() override;
 };
+BH_ENUM_SIZE(Canvas::RenderMode, 2)
 
 /// Alpha and interactivity for a subtree.
 class CanvasGroup : public Component {
@@ -81,12 +86,14 @@ class Text : public Graphic {
   float outlineWidth = 2.0f;  // canvas units; 0 for none
   Color outlineColor{0.15f, 0.15f, 0.2f, 1};
 };
+BH_ENUM_SIZE(Text::Alignment, 3)
+BH_ENUM_SIZE(Text::VerticalAlignment, 3)
 
 class Image : public Graphic {
   BH_OBJECT(Image, Graphic)
-  /// Empty for a plain colour; a built-in picture ("panel": rounded panel, "circle",
-  /// "icon_brick", "icon_stone", "icon_log", "icon_woodPlank", "icon_cash"); or a PNG under
-  /// the asset root by content path ("ui/arrow" is <root>/ui/arrow.png).
+  /// Empty for a plain colour; a built-in picture ("panel": rounded panel, "circle", or an
+  /// icon the game registered, see engine/render/icons.h); or a PNG under the asset root by
+  /// content path ("ui/arrow" is <root>/ui/arrow.png).
   std::string sprite;
   enum class FillMethod { None, Horizontal, Vertical, Radial360 };
   FillMethod fillMethod = FillMethod::None;
@@ -95,6 +102,7 @@ class Image : public Graphic {
   /// Not combined with a partial fill.
   float cornerRadius = 0;
 };
+BH_ENUM_SIZE(Image::FillMethod, 4)
 
 /// A scene-wired call: an operation by name on a component, with an optional argument.
 struct UICall {

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_layout.h"
 
+#include <algorithm>
+
 #include "engine/ui/ui_components.h"
 
 namespace engine {
@@ -45,9 +47,13 @@ UIFrame ChildFrame(const UIFrame& parent, Vector2 pivotPoint, Vector2 scale) {
           parent.scale * scale};
 }
 
-float ScreenCanvasScale(float referenceHeight, int screenHeight) {
-  if (referenceHeight <= 0 || screenHeight <= 0) return 1.0f;
-  return static_cast<float>(screenHeight) / referenceHeight;
+float ScreenCanvasScale(float referenceHeight, int screenHeight, float referenceDpi,
+                        float screenDpi) {
+  const float byHeight = referenceHeight > 0 && screenHeight > 0
+                             ? static_cast<float>(screenHeight) / referenceHeight
+                             : 1.0f;
+  if (referenceDpi <= 0 || screenDpi <= 0) return byHeight;
+  return std::max(byHeight, screenDpi / referenceDpi);
 }
 
 }  // namespace engine

@@ -46,6 +46,7 @@ UIFrame ChildFrame(const UIFrame& parent, Vector2 pivotPoint, Vector2 scale);
 
 /// Screen pixels per canvas unit for a screen-space canvas whose reference height is matched to
 /// the screen height. 1 when either is not positive.
-float ScreenCanvasScale(float referenceHeight, int screenHeight);
+float ScreenCanvasScale(float referenceHeight, int screenHeight, float referenceDpi = 0,
+                        float screenDpi = 0);
 
 }  // namespace engine

@@ -16,7 +16,6 @@ namespace {
 
 // Edge of the procedural sprite pictures, texels.
 constexpr int kSpriteSize = 128;
-constexpr std::string_view kIconPrefix = "icon_";
 
 Rect ToRect(const UIRect& r) {
   return {r.x, r.y, r.width, r.height};
@@ -74,12 +73,6 @@ bool IsContentPath(std::string_view path) {
     start = end + 1;
   }
   return true;
-}
-
-bool IsResourceIcon(std::string_view name) {
-  for (std::string_view icon : kResourceIconNames)
-    if (icon == name) return true;
-  return false;
 }
 
 }  // namespace
@@ -159,9 +152,8 @@ std::unique_ptr<Texture> UIPainter::MakeSpriteTexture(const UIDrawItem& item) co
   options.wrap = TextureWrap::Clamp;
   if (sprite == "circle")
     return std::make_unique<Texture>(Texture::FromImage(MakeCircleImage(kSpriteSize), options));
-  if (sprite.starts_with(kIconPrefix) && IsResourceIcon(sprite.substr(kIconPrefix.size()))) {
-    const engine::PixelImage icon =
-        MakeResourceIcon(sprite.substr(kIconPrefix.size()), kSpriteSize);
+  if (IconMaker make = FindIcon(sprite)) {
+    const PixelImage icon = make(kSpriteSize);
     if (!icon.Empty()) return std::make_unique<Texture>(Texture::FromImage(icon, options));
   }
   std::string relative(sprite);
@@ -170,8 +162,8 @@ std::unique_ptr<Texture> UIPainter::MakeSpriteTexture(const UIDrawItem& item) co
   const std::filesystem::path file = assetRoot_ / relative;
   if (!IsContentPath(relative) || !std::filesystem::is_regular_file(file, error)) {
     log::Error(
-        "ui: Image on '{0}': sprite '{1}' is neither a built-in picture (panel, circle, "
-        "icon_<resource>) nor a PNG file assets/{2}; drawn as a plain colour",
+        "ui: Image on '{0}': sprite '{1}' is neither a built-in picture (panel, circle, a "
+        "registered icon) nor a PNG file assets/{2}; drawn as a plain colour",
         item.objectName, sprite, relative);
     return nullptr;
   }

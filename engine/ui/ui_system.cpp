@@ -52,7 +52,7 @@ void UISystem::Layout(int screenWidth, int screenHeight) {
   live_.clear();
   for (const Ref<Canvas>& c : canvases_)
     if (Canvas* canvas = c.Get()) live_.push_back(canvas);
-  tree_.Build(live_, screenWidth, screenHeight);
+  tree_.Build(live_, screenWidth, screenHeight, input_.screenDpi());
 }
 
 void UISystem::BeginFrame() {

@@ -50,10 +50,12 @@ struct UITree::Scan {
   CanvasGroup* group;
 };
 
-void UITree::Build(std::span<Canvas* const> canvases, int screenWidth, int screenHeight) {
+void UITree::Build(std::span<Canvas* const> canvases, int screenWidth, int screenHeight,
+                   float screenDpi) {
   nodes_.clear();
   canvases_.clear();
   screenOrder_.clear();
+  screenDpi_ = screenDpi;
   for (Canvas* canvas : canvases) {
     if (!canvas || !canvas->isActiveAndEnabled() || InsideEnabledCanvas(*canvas)) continue;
     AddCanvas(*canvas, screenWidth, screenHeight);
@@ -96,7 +98,8 @@ void UITree::AddCanvas(Canvas& canvas, int screenWidth, int screenHeight) {
           "screen size",
           ObjectPath(object), math::ToString(canvas.referenceResolution));
     }
-    info.pixelsPerUnit = ScreenCanvasScale(referenceHeight, screenHeight);
+    info.pixelsPerUnit =
+        ScreenCanvasScale(referenceHeight, screenHeight, canvas.referenceDpi, screenDpi_);
     root = {0, 0, static_cast<float>(screenWidth) / info.pixelsPerUnit,
             static_cast<float>(screenHeight) / info.pixelsPerUnit};
   }

@@ -50,7 +50,9 @@ class UITree {
   /// part of that one's tree) for a screen of the given size in pixels, and writes every
   /// RectTransform::rect. Logs a configuration error once per object (a UI object without a
   /// RectTransform, a non-positive reference height) and skips what it cannot lay out.
-  void Build(std::span<Canvas* const> canvases, int screenWidth, int screenHeight);
+  /// `screenDpi`: the screen's pixels per inch, for canvases that keep a physical size.
+  void Build(std::span<Canvas* const> canvases, int screenWidth, int screenHeight,
+             float screenDpi = 0);
 
   const std::vector<UINode>& nodes() const { return nodes_; }
   /// In registration order.
@@ -80,6 +82,7 @@ class UITree {
   std::vector<UINode> nodes_;
   std::vector<UICanvasInfo> canvases_;
   std::vector<int> screenOrder_;
+  float screenDpi_ = 0;  // of the pass being built
   std::vector<ObjectId> reported_;
 };
 

@@ -6,7 +6,7 @@
 
 BH_REFLECT(DecorManager) {
   return engine::TypeBuilder<DecorManager>("DecorManager")
-      .Field<&DecorManager::decorRoomParent>("decorRoomParent")
+      .Required<&DecorManager::decorRoomParent>("decorRoomParent")
       .Build();
 }
 
@@ -16,11 +16,11 @@ DecorRoom* DecorManager::CurrentDecorRoom() const {
 
 void DecorManager::CreateRoom(DecorRoom* room) {
   engine::GameObject* parent = decorRoomParent.Get();
-  if (!room || !parent) {
-    engine::log::Error("decor: DecorManager '{0}': {1} is not set", Name(),
-                       room ? "decorRoomParent" : "the room to build");
+  if (!room) {
+    engine::log::Error("decor: DecorManager '{0}': no room to build", Name());
     return;
   }
+  if (!parent) return;
   for (int i = parent->ChildCount(); i > 0; --i)
     world().DestroyImmediate(parent->Child(0));
   currentDecorRoom = world().Instantiate(*room, &parent->transform());

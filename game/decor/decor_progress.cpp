@@ -14,7 +14,7 @@
 
 BH_REFLECT(DecorProgress) {
   return engine::TypeBuilder<DecorProgress>("DecorProgress")
-      .Field<&DecorProgress::decorScroll>("decorScroll")
+      .Required<&DecorProgress::decorScroll>("decorScroll")
       .Field<&DecorProgress::decorManager>("decorManager")
       .Field<&DecorProgress::progressText>("progressText")
       .Field<&DecorProgress::finishPartcile>("finishPartcile")
@@ -35,8 +35,6 @@ bool Contains(const std::vector<std::string>& list, const std::string& value) {
 void DecorProgress::Awake() {
   if (DecorScroll* scroll = decorScroll.Get())
     scroll->OnGetEvent.Add(this, &DecorProgress::OnPackTaken);
-  else
-    engine::log::Error("decor: DecorProgress '{0}': decorScroll is not set", Name());
 }
 
 void DecorProgress::OnEnable() {

@@ -15,9 +15,9 @@
 
 BH_REFLECT(DecorScroll) {
   return engine::TypeBuilder<DecorScroll>("DecorScroll")
-      .Field<&DecorScroll::decorScrollButton>("decorScrollButton")
+      .Required<&DecorScroll::decorScrollButton>("decorScrollButton")
       .Field<&DecorScroll::decorManager>("decorManager")
-      .Field<&DecorScroll::choiceParent>("choiceParent")
+      .Required<&DecorScroll::choiceParent>("choiceParent")
       .Field<&DecorScroll::changeButtonAnims>("changeButtonAnims")
       .Field<&DecorScroll::currentTypeIndex>("currentTypeIndex")
       .Field<&DecorScroll::buttonShowCount>("buttonShowCount")
@@ -35,10 +35,7 @@ void DecorScroll::OnEnable() {
 
 void DecorScroll::BuildButtons() {
   engine::GameObject* parent = choiceParent.Get();
-  if (!parent) {
-    engine::log::Error("decor: DecorScroll '{0}': choiceParent is not set", Name());
-    return;
-  }
+  if (!parent) return;
   const int oldCount = parent->ChildCount();
   engine::log::Info("DecorScroll   OnEnable   hideCount {0}", oldCount);
   for (int i = oldCount; i > 0; --i)
@@ -48,9 +45,9 @@ void DecorScroll::BuildButtons() {
   DecorManager* manager = decorManager.Get();
   DecorRoom* room = manager ? manager->CurrentDecorRoom() : nullptr;
   const DecorScrollButton* buttonTemplate = decorScrollButton.Get();
-  if (!room || !buttonTemplate) {
-    engine::log::Error("decor: DecorScroll '{0}': {1}", Name(),
-                       buttonTemplate ? "no current room to show" : "decorScrollButton is not set");
+  if (!buttonTemplate) return;
+  if (!room) {
+    engine::log::Error("decor: DecorScroll '{0}': no current room to show", Name());
     return;
   }
   allButtons.reserve(room->ChoiceList().size());

@@ -7,7 +7,7 @@
 BH_REFLECT(UIManager) {
   return engine::TypeBuilder<UIManager>("UIManager")
       .Field<&UIManager::buildingManager>("buildingManager")
-      .Field<&UIManager::decorManager>("decorManager")
+      .Required<&UIManager::decorManager>("decorManager")
       .Field<&UIManager::decorStartMenu>("decorStartMenu")
       .Field<&UIManager::gameObjecets>("gameObjecets")
       .Field<&UIManager::decorObjects>("decorObjects")
@@ -28,10 +28,7 @@ bool UIManager::IsDecorStartMenuActive() const {
 
 void UIManager::OpenDecorStartMenu(DecorRoom* room) {
   if (engine::GameObject* menu = decorStartMenu.Get()) menu->SetActive(true);
-  if (DecorManager* manager = decorManager.Get())
-    manager->CreateRoom(room);
-  else
-    engine::log::Error("decor: UIManager '{0}': decorManager is not set", Name());
+  if (DecorManager* manager = decorManager.Get()) manager->CreateRoom(room);
 }
 
 void UIManager::HideDecorStartMenu() {

@@ -3,15 +3,14 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/log/log.h"
 #include "game/items/resource_item.h"
 #include "game/lib/stacking/stackable.h"
 #include "game/stacking/stack_place.h"
 
 BH_REFLECT(DevAddTestItem) {
   return engine::TypeBuilder<DevAddTestItem>("DevAddTestItem")
-      .Field<&DevAddTestItem::stackPlace>("stackPlace")
-      .Field<&DevAddTestItem::testItem>("testItem")
+      .Required<&DevAddTestItem::stackPlace>("stackPlace")
+      .Required<&DevAddTestItem::testItem>("testItem")
       .Field<&DevAddTestItem::key>("key")
       .Operation("AddTestItem", &DevAddTestItem::AddTestItem)
       .Build();
@@ -24,11 +23,7 @@ void DevAddTestItem::Update() {
 void DevAddTestItem::AddTestItem() {
   StackPlace* pile = stackPlace.Get();
   const ResourceItem* original = testItem.Get();
-  if (!pile || !original) {
-    engine::log::Error("devtools: DevAddTestItem on '{0}': field '{1}' is not set",
-                       gameObject().Name(), pile ? "testItem" : "stackPlace");
-    return;
-  }
+  if (!pile || !original) return;
   if (!pile->HasCapacity()) return;
 
   ResourceItem* item = world().Instantiate(*original);

@@ -9,7 +9,7 @@
 
 BH_REFLECT(DevDropItems) {
   return engine::TypeBuilder<DevDropItems>("DevDropItems")
-      .Field<&DevDropItems::resourceItemsList>("resourceItemsList")
+      .Required<&DevDropItems::resourceItemsList>("resourceItemsList")
       .Field<&DevDropItems::resourceKind>("resourceKind")
       .Field<&DevDropItems::dropCount>("dropCount")
       .Field<&DevDropItems::dropOffset>("dropOffset")
@@ -24,11 +24,7 @@ void DevDropItems::Update() {
 
 void DevDropItems::DropItems() {
   const ResourceItemsList* catalogue = resourceItemsList.Get();
-  if (!catalogue) {
-    engine::log::Error("devtools: DevDropItems on '{0}': field 'resourceItemsList' is not set",
-                       gameObject().Name());
-    return;
-  }
+  if (!catalogue) return;
   const ResourceItem* original = catalogue->GetItemTemplate(resourceKind);
   if (!original) return;  // the catalogue logged it
   const PlayerManager* player = PlayerManager::instance.Get();

@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
-#include "engine/log/log.h"
 
 BH_REFLECT(BladeHandler) {
   return engine::TypeBuilder<BladeHandler>("BladeHandler")
-      .Field<&BladeHandler::damageableTriggerHelper>("damageableTriggerHelper")
+      .Required<&BladeHandler::damageableTriggerHelper>("damageableTriggerHelper")
       .Field<&BladeHandler::anim>("anim")
       .Field<&BladeHandler::bladeParticle>("bladeParticle")
       .Field<&BladeHandler::bladeParticleEmission>("bladeParticleEmission")
@@ -19,11 +18,7 @@ BH_REFLECT(BladeHandler) {
 void BladeHandler::Awake() {
   damageablesInTouch.reserve(8);
   TriggerHelper* helper = damageableTriggerHelper.Get();
-  if (!helper) {
-    engine::log::Error("harvest: BladeHandler '{0}': field 'damageableTriggerHelper' is not set",
-                       gameObject().Name());
-    return;
-  }
+  if (!helper) return;
   helper->EnterTriggerEvent.Add(this, &BladeHandler::OnEnter);
   helper->ExitTriggerEvent.Add(this, &BladeHandler::OnExit);
 }

@@ -13,7 +13,7 @@ constexpr double kTimeEpsilon = 1e-6;
 
 BH_REFLECT(Damageable) {
   return engine::TypeBuilder<Damageable>("Damageable")
-      .Field<&Damageable::damagerToolTemplate>("damagerToolTemplate")
+      .Required<&Damageable::damagerToolTemplate>("damagerToolTemplate")
       .Field<&Damageable::MaxHP>("MaxHP")
       .Field<&Damageable::reviveInterval>("reviveInterval")
       .Field<&Damageable::beforeReviveAnimationDuration>("beforeReviveAnimationDuration")
@@ -29,9 +29,6 @@ const std::string& Damageable::DamagerToolName() const {
 }
 
 void Damageable::Awake() {
-  if (!damagerToolTemplate)
-    engine::log::Error("harvest: Damageable '{0}': field 'damagerToolTemplate' is not set",
-                       gameObject().Name());
   if (MaxHP <= 0)
     engine::log::Error("harvest: Damageable '{0}': MaxHP must be above 0, got {1}",
                        gameObject().Name(), MaxHP);

@@ -5,7 +5,7 @@
 
 BH_REFLECT(DamageableGraphic) {
   return engine::TypeBuilder<DamageableGraphic>("DamageableGraphic")
-      .Field<&DamageableGraphic::damageable>("damageable")
+      .Required<&DamageableGraphic::damageable>("damageable")
       .Field<&DamageableGraphic::fbxList>("fbxList")
       .Field<&DamageableGraphic::currentFbx>("currentFbx")
       .Field<&DamageableGraphic::damageablePartShaker>("damageablePartShaker")
@@ -15,11 +15,7 @@ BH_REFLECT(DamageableGraphic) {
 
 void DamageableGraphic::Awake() {
   Damageable* target = damageable.Get();
-  if (!target) {
-    engine::log::Error("harvest: DamageableGraphic '{0}': field 'damageable' is not set",
-                       gameObject().Name());
-    return;
-  }
+  if (!target) return;
   if (!damageablePartShaker)
     engine::log::Error(
         "harvest: DamageableGraphic '{0}': field 'damageablePartShaker' is not set; hits will not "

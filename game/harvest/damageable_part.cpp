@@ -15,7 +15,7 @@ BH_REFLECT(DamageablePart) {
   return engine::TypeBuilder<DamageablePart>("DamageablePart")
       .Field<&DamageablePart::partObjects>("partObjects")
       .Field<&DamageablePart::partCollider>("partCollider")
-      .Field<&DamageablePart::resourceItem>("resourceItem")
+      .Required<&DamageablePart::resourceItem>("resourceItem")
       .Field<&DamageablePart::hp_max>("hp_max")
       .Field<&DamageablePart::isDestroyAtOnce>("isDestroyAtOnce")
       .Field<&DamageablePart::isDestroyFromTop>("isDestroyFromTop")
@@ -35,9 +35,6 @@ void DamageablePart::Awake() {
   partCount_fixNumRemain = partCount_fixNumTotal;
   if (partObjects.empty())
     engine::log::Error("harvest: DamageablePart '{0}': 'partObjects' is empty",
-                       gameObject().Name());
-  if (!resourceItem)
-    engine::log::Error("harvest: DamageablePart '{0}': field 'resourceItem' is not set",
                        gameObject().Name());
   if (hp_max <= 0)
     engine::log::Error("harvest: DamageablePart '{0}': hp_max must be above 0, got {1}",

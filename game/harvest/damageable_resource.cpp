@@ -1,28 +1,20 @@
 #include "game/harvest/damageable_resource.h"
 
 #include "engine/core/transform.h"
-#include "engine/log/log.h"
 #include "engine/math/math.h"
 
 BH_REFLECT(DamageableResource) {
   return engine::TypeBuilder<DamageableResource>("DamageableResource")
-      .Field<&DamageableResource::damageable>("damageable")
-      .Field<&DamageableResource::resourceItem>("resourceItem")
+      .Required<&DamageableResource::damageable>("damageable")
+      .Required<&DamageableResource::resourceItem>("resourceItem")
       .Field<&DamageableResource::resourceCount_total>("resourceCount_total")
       .Build();
 }
 
 void DamageableResource::Awake() {
   resourceCount_current = resourceCount_total;
-  if (!resourceItem)
-    engine::log::Error("harvest: DamageableResource '{0}': field 'resourceItem' is not set",
-                       gameObject().Name());
   Damageable* target = damageable.Get();
-  if (!target) {
-    engine::log::Error("harvest: DamageableResource '{0}': field 'damageable' is not set",
-                       gameObject().Name());
-    return;
-  }
+  if (!target) return;
   target->HPChangedEvent.Add(this, &DamageableResource::OnHPChanged);
   target->AfterReviveEvent.Add(this, &DamageableResource::OnAfterRevive);
 }

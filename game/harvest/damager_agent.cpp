@@ -7,8 +7,8 @@
 
 BH_REFLECT(DamagerAgent) {
   return engine::TypeBuilder<DamagerAgent>("DamagerAgent")
-      .Field<&DamagerAgent::damagerAgentAnimator>("damagerAgentAnimator")
-      .Field<&DamagerAgent::damageableDetectorTrigger>("damageableDetectorTrigger")
+      .Required<&DamagerAgent::damagerAgentAnimator>("damagerAgentAnimator")
+      .Required<&DamagerAgent::damageableDetectorTrigger>("damageableDetectorTrigger")
       .Field<&DamagerAgent::CanDamage>("CanDamage")
       .Field<&DamagerAgent::capacityAvailability>("capacityAvailability")
       .Build();
@@ -18,14 +18,8 @@ void DamagerAgent::Awake() {
   damageablesInRange.reserve(64);
   if (DamagerAgentAnimator* animator = damagerAgentAnimator.Get())
     animator->OnDamageEvent.Add(this, &DamagerAgent::OnDamage);
-  else
-    engine::log::Error("harvest: DamagerAgent '{0}': field 'damagerAgentAnimator' is not set",
-                       gameObject().Name());
   if (TriggerHelper* detector = damageableDetectorTrigger.Get())
     detector->EnterTriggerEvent.Add(this, &DamagerAgent::OnDetectorEnter);
-  else
-    engine::log::Error("harvest: DamagerAgent '{0}': field 'damageableDetectorTrigger' is not set",
-                       gameObject().Name());
 }
 
 bool DamagerAgent::HasActiveTool() const {
@@ -46,9 +40,6 @@ void DamagerAgent::AddDamagerTool(DamagerTool& damagerTool) {
     if (TriggerHelper* reach = damagerTool.EffectAreaTrigger()) {
       reach->EnterTriggerEvent.Add(this, &DamagerAgent::OnReachEnter);
       reach->ExitTriggerEvent.Add(this, &DamagerAgent::OnReachExit);
-    } else {
-      engine::log::Error("harvest: DamagerTool '{0}': field 'effectAreaTrigger' is not set",
-                         damagerTool.gameObject().Name());
     }
   }
   damagerTool.gameObject().SetActive(false);

@@ -1,22 +1,17 @@
 #include "game/harvest/damager_effect.h"
 
 #include "engine/core/world.h"
-#include "engine/log/log.h"
 #include "game/harvest/damager_agent.h"
 
 BH_REFLECT(DamagerEffect) {
   return engine::TypeBuilder<DamagerEffect>("DamagerEffect")
-      .Field<&DamagerEffect::damagerAgent>("damagerAgent")
+      .Required<&DamagerEffect::damagerAgent>("damagerAgent")
       .Build();
 }
 
 void DamagerEffect::Awake() {
   DamagerAgent* agent = damagerAgent.Get();
-  if (!agent) {
-    engine::log::Error("harvest: DamagerEffect '{0}': field 'damagerAgent' is not set",
-                       gameObject().Name());
-    return;
-  }
+  if (!agent) return;
   agent->OnInRangeDamageableChangeEvent.Add(this, &DamagerEffect::OnInRangeDamageableChange);
 }
 

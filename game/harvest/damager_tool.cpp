@@ -12,7 +12,7 @@ BH_REFLECT(DamagerTool) {
       .Field<&DamagerTool::DamagePower>("DamagePower")
       .Field<&DamagerTool::isHideable>("isHideable")
       .Field<&DamagerTool::defaultUnlocked>("defaultUnlocked")
-      .Field<&DamagerTool::effectAreaTrigger>("effectAreaTrigger")
+      .Required<&DamagerTool::effectAreaTrigger>("effectAreaTrigger")
       .Operation("Show", &DamagerTool::Show)
       .Operation("Hide", &DamagerTool::Hide)
       .Build();

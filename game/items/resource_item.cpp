@@ -11,23 +11,20 @@ ResourceItem* ResourceItem::Create(engine::Transform* parent,
     return nullptr;
   }
   copy->transform().SetPosition(startPos);
-  if (!copy->resourceStat_Drop)
-    engine::log::Error("items: {0}: ResourceItem.resourceStat_Drop is not set", copy->Name());
   copy->SetInitialState(copy->resourceStat_Drop);
   return copy;
 }
 
 BH_REFLECT(ResourceItem) {
-  auto b = engine::TypeBuilder<ResourceItem>("ResourceItem");
-  Korvale::FSM::StateMachine<ResourceStat>::Reflect(b);
-  return b.Field<&ResourceItem::resourceName>("resourceName")
+  return engine::TypeBuilder<ResourceItem>("ResourceItem")
+      .Field<&ResourceItem::resourceName>("resourceName")
       .Field<&ResourceItem::resourceIcon>("resourceIcon")
       .Field<&ResourceItem::resourceStat_Collect>("resourceStat_Collect")
-      .Field<&ResourceItem::resourceStat_Drop>("resourceStat_Drop")
+      .Required<&ResourceItem::resourceStat_Drop>("resourceStat_Drop")
       .Field<&ResourceItem::resourceStat_Unload>("resourceStat_Unload")
       .Field<&ResourceItem::splashObjectMovemenet>("splashObjectMovemenet")
       .Field<&ResourceItem::splashObjectHelper>("splashObjectHelper")
-      .Field<&ResourceItem::objectRigidBody>("objectRigidBody")
-      .Field<&ResourceItem::resourceCollider>("resourceCollider")
+      .Required<&ResourceItem::objectRigidBody>("objectRigidBody")
+      .Required<&ResourceItem::resourceCollider>("resourceCollider")
       .Build();
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/type_info.h"
+
 enum class ResourceItemNameEnum : int32_t {
   brick = 0,
   stone = 1,
@@ -13,6 +15,7 @@ enum class ResourceItemNameEnum : int32_t {
   woodPlank = 3,
   cash = 4,
 };
+BH_ENUM_SIZE(ResourceItemNameEnum, 5)
 
 namespace resource_item_names {
 /// The kinds' names, indexed by enumerator value.

@@ -15,11 +15,8 @@ using engine::Vector3;
 using Korvale::Stacking::StackTransform;
 
 void ResourceStat_Collect::SetStackable(engine::Ref<StackTransform> targetStackable) {
-  if (Korvale::Stacking::Stackable* marker = stackable.Get()) {
+  if (Korvale::Stacking::Stackable* marker = stackable.Get())
     marker->SetTargetStackTransform(targetStackable);
-  } else {
-    engine::log::Error("items: {0}: ResourceStat_Collect.stackable is not set", Name());
-  }
 }
 
 void ResourceStat_Collect::AddToEndEvent(engine::Delegate<ResourceItem*> listener) {
@@ -96,7 +93,7 @@ BH_REFLECT(ResourceStat_Collect) {
       .Field<&ResourceStat_Collect::destinationTransform>("destinationTransform")
       .Field<&ResourceStat_Collect::isOrderlyTransfrom>("isOrderlyTransfrom")
       .Field<&ResourceStat_Collect::collectTime>("collectTime")
-      .Field<&ResourceStat_Collect::stackable>("stackable")
+      .Required<&ResourceStat_Collect::stackable>("stackable")
       .Field<&ResourceStat_Collect::maxHeight>("maxHeight")
       .Field<&ResourceStat_Collect::rotationSpeedMax>("rotationSpeedMax")
       .Field<&ResourceStat_Collect::rotateVec>("rotateVec")

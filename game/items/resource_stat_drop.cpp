@@ -4,9 +4,9 @@
 #include "engine/log/log.h"
 #include "engine/math/random.h"
 #include "engine/physics/rigidbody.h"
+#include "game/items/item_collector.h"
+#include "game/items/player_locator.h"
 #include "game/items/resource_item.h"
-#include "game/stacking/stack_place.h"
-#include "game/vehicle/player_manager.h"
 
 using engine::Vector3;
 
@@ -35,17 +35,13 @@ Vector3 ResourceStat_Drop::LaunchVector(const Vector3& itemPosition,
 void ResourceStat_Drop::VelocityMaker() {
   ResourceItem* item = resourceItem.Get();
   engine::Rigidbody* body = item ? item->objectRigidBody.Get() : nullptr;
-  if (!body) {
-    engine::log::Error(
-        "items: {0}: ResourceItem.objectRigidBody is not set; the item is not launched", Name());
-    return;
-  }
+  if (!body) return;  // content loading insists on it; code-made items may lack it
   Vector3 playerPosition = body->transform().position();  // no vehicle: straight up
-  if (PlayerManager* player = PlayerManager::instance.Get()) {
-    playerPosition = player->transform().position();
+  if (const Player* player = PlayerLocator::Get()) {
+    playerPosition = player->PlayerTransform().position();
   } else {
     engine::log::Error(
-        "items: {0}: ResourceStat_Drop needs PlayerManager.instance for the launch direction; "
+        "items: {0}: ResourceStat_Drop needs a player for the launch direction; "
         "the item is thrown straight up",
         Name());
   }
@@ -75,10 +71,6 @@ engine::Task ResourceStat_Drop::ColliderActivation() {
     // Entered again: one subscription only, so one contact takes the item once.
     helper->EnterTriggerEvent.Remove(this, &ResourceStat_Drop::OnPickupTriggerEnter);
     helper->EnterTriggerEvent.Add(this, &ResourceStat_Drop::OnPickupTriggerEnter);
-  } else {
-    engine::log::Error(
-        "items: {0}: ResourceStat_Drop.triggerHelper is not set; the item cannot be picked up",
-        Name());
   }
   SetPickupTriggerEnabled(true);
 }
@@ -86,11 +78,7 @@ engine::Task ResourceStat_Drop::ColliderActivation() {
 void ResourceStat_Drop::SetPickupTriggerEnabled(bool enabled) const {
   ResourceItem* item = resourceItem.Get();
   engine::Collider* trigger = item ? item->resourceCollider.Get() : nullptr;
-  if (!trigger) {
-    engine::log::Error("items: {0}: ResourceItem.resourceCollider is not set", Name());
-    return;
-  }
-  trigger->SetEnabled(enabled);
+  if (trigger) trigger->SetEnabled(enabled);
 }
 
 void ResourceStat_Drop::OnPickupTriggerEnter(engine::Collider* other) {
@@ -98,9 +86,8 @@ void ResourceStat_Drop::OnPickupTriggerEnter(engine::Collider* other) {
   if (!other || !item) return;
   // Only a lying item is taken (the trigger stays off in the other states).
   if (item->CurrentState() != engine::Ref<ResourceStat>(this)) return;
-  StackPlace* stack = other->GetComponent<StackPlace>();
-  if (!stack || !stack->HasCapacity()) return;
-  if (!stack->AddToStack(item)) return;
+  ItemCollector* pile = other->GetComponent<ItemCollector>();
+  if (!pile || !pile->TryCollect(*item)) return;
   item->ChangeState(item->resourceStat_Collect);
 }
 
@@ -110,7 +97,7 @@ BH_REFLECT(ResourceStat_Drop) {
       .Field<&ResourceStat_Drop::yVelocityPower>("yVelocityPower")
       .Field<&ResourceStat_Drop::angularPowerMax>("angularPowerMax")
       .Field<&ResourceStat_Drop::dropAngle>("dropAngle")
-      .Field<&ResourceStat_Drop::triggerHelper>("triggerHelper")
+      .Required<&ResourceStat_Drop::triggerHelper>("triggerHelper")
       .Field<&ResourceStat_Drop::colliderActiveDelay>("colliderActiveDelay")
       .Field<&ResourceStat_Drop::isDropAgainstPlayer>("isDropAgainstPlayer")
       .Operation("RandomRotation", &ResourceStat_Drop::RandomRotation)

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/core/world.h"
-#include "engine/log/log.h"
 #include "game/items/splash_solo.h"
 
 SplashSolo* SplashManager::CreatSplash(engine::Transform& point_start,
@@ -24,10 +23,7 @@ SplashSolo* SplashManager::Stack_Pop() {
     splash_stack.pop_back();
   if (splash_stack.empty()) {
     const SplashSolo* original = splashSolo.Get();
-    if (!original) {
-      engine::log::Error("SplashManager: {0}: splashSolo is not set", Name());
-      return nullptr;
-    }
+    if (!original) return nullptr;
     SplashSolo* made = world().Instantiate(*original, &transform());
     if (!made) return nullptr;
     made->gameObject().SetName("choice_" + std::to_string(transform().childCount()));
@@ -46,7 +42,7 @@ void SplashManager::Start() {
 
 BH_REFLECT(SplashManager) {
   return engine::TypeBuilder<SplashManager>("SplashManager")
-      .Field<&SplashManager::splashSolo>("splashSolo")
+      .Required<&SplashManager::splashSolo>("splashSolo")
       .Field<&SplashManager::dummyStart>("dummyStart")
       .Field<&SplashManager::dummyEnd>("dummyEnd")
       .Build();

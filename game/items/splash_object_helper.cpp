@@ -10,11 +10,8 @@ constexpr int kStartTurnsMax = 720;  // upper bound excluded
 }  // namespace
 
 void SplashObjectHelper::Awake() {
-  if (SplashObjectMovemenet* mover = splashObjectMovemenet.Get()) {
+  if (SplashObjectMovemenet* mover = splashObjectMovemenet.Get())
     mover->ObjectHelperAction.Add(this, &SplashObjectHelper::HelperFunction);
-  } else {
-    engine::log::Error("SplashObjectHelper: {0}: splashObjectMovemenet is not set", Name());
-  }
   if (isAutomaticAddAction) HelperReset();
 }
 
@@ -83,7 +80,7 @@ void SplashObjectHelper::ChangeAutomaticAdding(bool isAutomatic, bool addScale, 
 
 BH_REFLECT(SplashObjectHelper) {
   return engine::TypeBuilder<SplashObjectHelper>("SplashObjectHelper")
-      .Field<&SplashObjectHelper::splashObjectMovemenet>("splashObjectMovemenet")
+      .Required<&SplashObjectHelper::splashObjectMovemenet>("splashObjectMovemenet")
       .Field<&SplashObjectHelper::scaleCurve>("scaleCurve")
       .Field<&SplashObjectHelper::heightCurve>("heightCurve")
       .Field<&SplashObjectHelper::pathPercentageCurve>("pathPercentageCurve")

@@ -8,7 +8,7 @@
 BH_REFLECT(BuildingCreate) {
   return engine::TypeBuilder<BuildingCreate>("BuildingCreate")
       .Field<&BuildingCreate::fbxList>("fbxList")
-      .Field<&BuildingCreate::orderManager>("orderManager")
+      .Required<&BuildingCreate::orderManager>("orderManager")
       .Operation("ProgressionRefresh", &BuildingCreate::ProgressionRefresh)
       .Operation("FbxRefresh", &BuildingCreate::FbxRefresh)
       .Build();
@@ -22,8 +22,6 @@ void BuildingCreate::Start() {
   if (OrderManager* manager = orderManager.Get()) {
     manager->OnResourceRecieveEvent.Add(this, &BuildingCreate::ProgressionRefresh);
     manager->OnOrderCompletedEvent.Add(this, &BuildingCreate::ProgressionRefresh);
-  } else {
-    engine::log::Error("orders: {0}: BuildingCreate.orderManager is not set", gameObject().Name());
   }
 }
 

@@ -5,7 +5,7 @@
 
 BH_REFLECT(BuildingCreateEffect) {
   return engine::TypeBuilder<BuildingCreateEffect>("BuildingCreateEffect")
-      .Field<&BuildingCreateEffect::buildingCreate>("buildingCreate")
+      .Required<&BuildingCreateEffect::buildingCreate>("buildingCreate")
       .Field<&BuildingCreateEffect::anim>("anim")
       .Field<&BuildingCreateEffect::cashProducerManager>("cashProducerManager")
       .Build();
@@ -14,9 +14,6 @@ BH_REFLECT(BuildingCreateEffect) {
 void BuildingCreateEffect::Awake() {
   if (BuildingCreate* building = buildingCreate.Get())
     building->OnChangeFbx.Add(this, &BuildingCreateEffect::OnChangeFbx);
-  else
-    engine::log::Error("orders: {0}: BuildingCreateEffect.buildingCreate is not set",
-                       gameObject().Name());
   if (CashProduceSource* producer = cashProducerManager.Get())
     producer->OnCashProduceEvent.Add(this, &BuildingCreateEffect::OnCashProduce);
 }

@@ -20,7 +20,7 @@ void ForEachHandlerIn(engine::GameObject& root, F&& visit) {
 
 BH_REFLECT(OrderCompletion) {
   return engine::TypeBuilder<OrderCompletion>("OrderCompletion")
-      .Field<&OrderCompletion::orderManager>("orderManager")
+      .Required<&OrderCompletion::orderManager>("orderManager")
       .Field<&OrderCompletion::completeParticle>("completeParticle")
       .Field<&OrderCompletion::nextBuildings>("nextBuildings")
       .Field<&OrderCompletion::focusCamera>("focusCamera")
@@ -28,11 +28,8 @@ BH_REFLECT(OrderCompletion) {
 }
 
 void OrderCompletion::Awake() {
-  if (OrderManager* manager = orderManager.Get()) {
+  if (OrderManager* manager = orderManager.Get())
     manager->OnOrderCompletedEvent.Add(this, &OrderCompletion::OnOrderCompletion);
-  } else {
-    engine::log::Error("orders: {0}: {1}.orderManager is not set", Where(), Type().name);
-  }
   for (size_t i = 0; i < nextBuildings.size(); ++i)
     if (!nextBuildings[i])
       engine::log::Error("orders: {0}: {1}.nextBuildings entry {2} names no object", Where(),

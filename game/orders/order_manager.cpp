@@ -24,7 +24,7 @@ BH_REFLECT(OrderManager) {
   return engine::TypeBuilder<OrderManager>("OrderManager")
       .Order(-50)
       .Field<&OrderManager::orderInfoList>("orderInfoList")
-      .Field<&OrderManager::resourceItemsList>("resourceItemsList")
+      .Required<&OrderManager::resourceItemsList>("resourceItemsList")
       .Field<&OrderManager::isOrderRepeatable>("isOrderRepeatable")
       .Field<&OrderManager::saveKey>("saveKey")
       .Operation("ChangeSaveKey", &OrderManager::ChangeSaveKey)
@@ -162,11 +162,8 @@ std::optional<SimpleOrder> OrderManager::LoadOrder() {
 
 void OrderManager::CreateOrderInfo(const SimpleOrder& snapshot) {
   currentInfo = std::make_unique<OrderInfo>(snapshot);
-  if (const ResourceItemsList* catalogue = resourceItemsList.Get()) {
+  if (const ResourceItemsList* catalogue = resourceItemsList.Get())
     currentInfo->SetResourceItems(*catalogue);
-  } else {
-    engine::log::Error("orders: {0}: OrderManager.resourceItemsList is not set", Where());
-  }
 }
 
 const OrderInfo* OrderManager::OrderToStart() const {

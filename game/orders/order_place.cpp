@@ -1,37 +1,29 @@
 #include "game/orders/order_place.h"
 
 #include "engine/core/game_object.h"
-#include "engine/log/log.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
 
 BH_REFLECT(OrderPlace) {
   return engine::TypeBuilder<OrderPlace>("OrderPlace")
       .Field<&OrderPlace::orderCompletion>("orderCompletion")
-      .Field<&OrderPlace::orderResource>("orderResource")
-      .Field<&OrderPlace::orderManager>("orderManager")
+      .Required<&OrderPlace::orderResource>("orderResource")
+      .Required<&OrderPlace::orderManager>("orderManager")
       .Field<&OrderPlace::orderUIManager>("orderUIManager")
       .Field<&OrderPlace::collectDelayCurve>("collectDelayCurve")
-      .Field<&OrderPlace::triggerHelper>("triggerHelper")
+      .Required<&OrderPlace::triggerHelper>("triggerHelper")
       .Field<&OrderPlace::isGetAllResourceAtOnce>("isGetAllResourceAtOnce")
       .Operation("StartAgain", &OrderPlace::StartAgain)
       .Build();
 }
 
 void OrderPlace::Awake() {
-  const auto missing = [this](const char* field) {
-    engine::log::Error("orders: {0}: OrderPlace.{1} is not set", gameObject().Name(), field);
-  };
   if (TriggerHelper* trigger = triggerHelper.Get()) {
     trigger->EnterTriggerEvent.Add(this, &OrderPlace::EnterTrigger);
     trigger->ExitTriggerEvent.Add(this, &OrderPlace::ExitTrigger);
-  } else {
-    missing("triggerHelper");
   }
   if (OrderCompletion* completion = orderCompletion.Get())
     completion->OnOrderShowEvent.Add(this, &OrderPlace::StartAgain);
-  if (!orderResource) missing("orderResource");
-  if (!orderManager) missing("orderManager");
 }
 
 OrderInfo* OrderPlace::CurrentOrderInfo() const {

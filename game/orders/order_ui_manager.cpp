@@ -11,9 +11,9 @@
 BH_REFLECT(OrderUIManager) {
   return engine::TypeBuilder<OrderUIManager>("OrderUIManager")
       .Field<&OrderUIManager::orderCompletion>("orderCompletion")
-      .Field<&OrderUIManager::uiParent>("uiParent")
-      .Field<&OrderUIManager::orderPack>("orderPack")
-      .Field<&OrderUIManager::orderManager>("orderManager")
+      .Required<&OrderUIManager::uiParent>("uiParent")
+      .Required<&OrderUIManager::orderPack>("orderPack")
+      .Required<&OrderUIManager::orderManager>("orderManager")
       .Field<&OrderUIManager::anim>("anim")
       .Field<&OrderUIManager::animName_open>("animName_open")
       .Field<&OrderUIManager::animName_close>("animName_close")
@@ -34,16 +34,12 @@ void OrderUIManager::Awake() {
     for (int i = 0; i < parent->childCount(); ++i)
       if (OrderPack* pack = parent->GetChild(i)->gameObject().GetComponent<OrderPack>())
         orderpackList.emplace_back(pack);
-  } else {
-    engine::log::Error("orders: {0}: OrderUIManager.uiParent is not set", gameObject().Name());
   }
   if (OrderCompletion* completion = orderCompletion.Get())
     completion->OnOrderShowEvent.Add(this, &OrderUIManager::ShowOrder);
   if (OrderManager* manager = orderManager.Get()) {
     manager->OnResourceRecieveEvent.Add(this, &OrderUIManager::Refresh);
     manager->OnOrderCompletedEvent.Add(this, &OrderUIManager::OnOrderCompleted);
-  } else {
-    engine::log::Error("orders: {0}: OrderUIManager.orderManager is not set", gameObject().Name());
   }
   if (TriggerHelper* area = areaTrigger.Get()) {
     area->EnterTriggerEvent.Add(this, &OrderUIManager::EnterTrigger);
@@ -70,8 +66,6 @@ void OrderUIManager::ShowOrder() {
       PlaceInRow(*pack, i, count);
       orderpackList.emplace_back(pack);
     }
-  } else if (!element) {
-    engine::log::Error("orders: {0}: OrderUIManager.orderPack is not set", gameObject().Name());
   }
   PlayClip(animName_startOrder);
 }

@@ -9,17 +9,19 @@
 // After warm-up (pool and list capacity at the largest load) adds and takes allocate nothing.
 //
 // The vehicle's pile object carries the collider that touches items and stations; they find the
-// pile with GetComponent<StackPlace>() on the collider's object.
+// pile with GetComponent<StackPlace>() on the collider's object; lying items find it as their
+// ItemCollector.
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "game/items/item_collector.h"
 #include "game/items/resource_item.h"
 #include "game/lib/stacking/stack_layout_grid3d.h"
 #include "game/lib/stacking/stack_transform.h"
 
-class StackPlace : public Korvale::Stacking::StackLayout_Grid3D {
+class StackPlace : public Korvale::Stacking::StackLayout_Grid3D, public ItemCollector {
   BH_OBJECT(StackPlace, Korvale::Stacking::StackLayout_Grid3D)
 
   /// Most items the pile holds; changed at run time by ChangeCapacity.
@@ -52,6 +54,8 @@ class StackPlace : public Korvale::Stacking::StackLayout_Grid3D {
   ResourceItem* GetLastItem();
   /// True when the pile holds at least `needAmount` items of the argument's kind.
   bool IsResourceTypeAvailable(const ResourceItem* resourceItem, int32_t needAmount) const;
+  /// A lying item's pickup: adds it when the pile has room (HasCapacity), else does nothing.
+  bool TryCollect(ResourceItem& item) override { return HasCapacity() && AddToStack(&item); }
   /// Sets `maxCapacity` only: no item leaves, no slot moves, nothing is raised.
   void ChangeCapacity(int32_t newCapacity);
 

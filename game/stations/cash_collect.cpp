@@ -14,10 +14,10 @@ using Korvale::Stacking::StackTransform;
 
 BH_REFLECT(CashCollect) {
   return engine::TypeBuilder<CashCollect>("CashCollect")
-      .Field<&CashCollect::triggerHelper>("triggerHelper")
-      .Field<&CashCollect::stackPlace>("stackPlace")
+      .Required<&CashCollect::triggerHelper>("triggerHelper")
+      .Required<&CashCollect::stackPlace>("stackPlace")
       .Field<&CashCollect::collectResourceCurve>("collectResourceCurve")
-      .Field<&CashCollect::resourceItem>("resourceItem")
+      .Required<&CashCollect::resourceItem>("resourceItem")
       .Field<&CashCollect::resourceInventory>("resourceInventory")
       .Build();
 }
@@ -37,7 +37,10 @@ void CashCollect::Awake() {
   bool ok = stations::Require(*this, "triggerHelper", triggerHelper);
   ok = stations::Require(*this, "stackPlace", stackPlace) && ok;
   ok = stations::RequireKind(*this, "resourceItem", resourceItem.Get()) && ok;
-  ok = stations::Require(*this, "resourceInventory", resourceInventory) && ok;
+  if (!resourceInventory) {
+    stations::ReportNotSet(*this, "resourceInventory");  // and no inventory in the scene either
+    ok = false;
+  }
   configured_ = ok;
 }
 

@@ -8,8 +8,8 @@
 BH_REFLECT(CashProducerManager) {
   return engine::TypeBuilder<CashProducerManager>("CashProducerManager")
       .Field<&CashProducerManager::createDelay>("createDelay")
-      .Field<&CashProducerManager::resourceItem>("resourceItem")
-      .Field<&CashProducerManager::stackPlace>("stackPlace")
+      .Required<&CashProducerManager::resourceItem>("resourceItem")
+      .Required<&CashProducerManager::stackPlace>("stackPlace")
       .Build();
 }
 

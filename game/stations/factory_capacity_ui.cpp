@@ -12,10 +12,10 @@
 
 BH_REFLECT(FactoryCapacityUI) {
   return engine::TypeBuilder<FactoryCapacityUI>("FactoryCapacityUI")
-      .Field<&FactoryCapacityUI::stackPlace>("stackPlace")
-      .Field<&FactoryCapacityUI::uiCapacityObject>("uiCapacityObject")
-      .Field<&FactoryCapacityUI::capacityText>("capacityText")
-      .Field<&FactoryCapacityUI::anim>("anim")
+      .Required<&FactoryCapacityUI::stackPlace>("stackPlace")
+      .Required<&FactoryCapacityUI::uiCapacityObject>("uiCapacityObject")
+      .Required<&FactoryCapacityUI::capacityText>("capacityText")
+      .Required<&FactoryCapacityUI::anim>("anim")
       .Build();
 }
 

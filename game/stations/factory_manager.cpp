@@ -7,14 +7,14 @@
 
 BH_REFLECT(FactoryManager) {
   return engine::TypeBuilder<FactoryManager>("FactoryManager")
-      .Field<&FactoryManager::stackPlace_input>("stackPlace_input")
-      .Field<&FactoryManager::stackPlace_output>("stackPlace_output")
+      .Required<&FactoryManager::stackPlace_input>("stackPlace_input")
+      .Required<&FactoryManager::stackPlace_output>("stackPlace_output")
       .Field<&FactoryManager::takeResourceDelay>("takeResourceDelay")
       .Field<&FactoryManager::delayToProduce>("delayToProduce")
-      .Field<&FactoryManager::resourceItem_input>("resourceItem_input")
-      .Field<&FactoryManager::resourceItem_output>("resourceItem_output")
-      .Field<&FactoryManager::lineTransfrom_start>("lineTransfrom_start")
-      .Field<&FactoryManager::lineTransfrom_end>("lineTransfrom_end")
+      .Required<&FactoryManager::resourceItem_input>("resourceItem_input")
+      .Required<&FactoryManager::resourceItem_output>("resourceItem_output")
+      .Required<&FactoryManager::lineTransfrom_start>("lineTransfrom_start")
+      .Required<&FactoryManager::lineTransfrom_end>("lineTransfrom_end")
       .Build();
 }
 

@@ -39,8 +39,8 @@ class FactoryPort : public engine::Component {
   /// Adds the port's designer fields to a concrete port's table.
   template <class Self>
   static engine::TypeBuilder<Self>& Reflect(engine::TypeBuilder<Self>& builder) {
-    return builder.template Field<&FactoryPort::factoryManager>("factoryManager")
-        .template Field<&FactoryPort::stackPlace>("stackPlace")
+    return builder.template Required<&FactoryPort::factoryManager>("factoryManager")
+        .template Required<&FactoryPort::stackPlace>("stackPlace")
         .template Field<&FactoryPort::collectResourceCurve>("collectResourceCurve");
   }
 

@@ -10,11 +10,11 @@
 BH_REFLECT(SellMarket) {
   return engine::TypeBuilder<SellMarket>("SellMarket")
       .Field<&SellMarket::collectResourceCurve>("collectResourceCurve")
-      .Field<&SellMarket::deployTransform>("deployTransform")
-      .Field<&SellMarket::resourceItem_cash>("resourceItem_cash")
-      .Field<&SellMarket::cashStackPlace>("cashStackPlace")
-      .Field<&SellMarket::cashDropPoint>("cashDropPoint")
-      .Field<&SellMarket::inputTriggerHelper>("inputTriggerHelper")
+      .Required<&SellMarket::deployTransform>("deployTransform")
+      .Required<&SellMarket::resourceItem_cash>("resourceItem_cash")
+      .Required<&SellMarket::cashStackPlace>("cashStackPlace")
+      .Required<&SellMarket::cashDropPoint>("cashDropPoint")
+      .Required<&SellMarket::inputTriggerHelper>("inputTriggerHelper")
       .Build();
 }
 

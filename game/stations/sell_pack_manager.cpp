@@ -7,9 +7,9 @@
 
 BH_REFLECT(SellPackManager) {
   return engine::TypeBuilder<SellPackManager>("SellPackManager")
-      .Field<&SellPackManager::sellMarketOrderObject>("sellMarketOrderObject")
-      .Field<&SellPackManager::destructableBuildingObject>("destructableBuildingObject")
-      .Field<&SellPackManager::missionOrderManager>("missionOrderManager")
+      .Required<&SellPackManager::sellMarketOrderObject>("sellMarketOrderObject")
+      .Required<&SellPackManager::destructableBuildingObject>("destructableBuildingObject")
+      .Required<&SellPackManager::missionOrderManager>("missionOrderManager")
       .Field<&SellPackManager::saveKey>("saveKey")
       .Operation("OnMissionCompleted", &SellPackManager::OnMissionCompleted)
       .Build();

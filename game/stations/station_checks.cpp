@@ -13,10 +13,7 @@ void ReportNotSet(const engine::Component& owner, const char* field) {
 }
 
 bool RequireKind(const engine::Component& owner, const char* field, const ResourceItem* item) {
-  if (!item) {
-    ReportNotSet(owner, field);
-    return false;
-  }
+  if (!item) return false;
   if (ResourceItemNameFromString(item->resourceName)) return true;
   engine::log::Error("stations: {0} on '{1}': field '{2}' names the unknown item \"{3}\"",
                      owner.Type().name, owner.gameObject().Name(), field, item->resourceName);

@@ -1,7 +1,9 @@
 #pragma once
-// Configuration checks shared by the stations. Each writes one error line naming the component's
-// object and the field, and returns whether the field is usable, so a station can skip the work
-// that needs it instead of failing later inside a transfer.
+// Configuration checks shared by the stations: whether a field is usable, so a station can skip
+// the work that needs it instead of failing later inside a transfer. Designer references are
+// declared required in the reflection tables, so content that leaves one empty is reported by
+// the loader (file, object, field); these checks stay silent about them and only guard objects
+// built in code. Item kinds are checked here, with one error line.
 //
 //   bool ok = stations::Require(*this, "stackPlace", stackPlace);
 //   ok = stations::RequireKind(*this, "resourceItem", resourceItem.Get()) && ok;
@@ -12,25 +14,24 @@ class ResourceItem;
 
 namespace stations {
 
-/// False, with "stations: <Type> on '<object>': field '<field>' is not set", when `ref` is empty.
+/// False when `ref` is empty (a required field, reported at load).
 template <class T>
 bool Require(const engine::Component& owner, const char* field, const engine::Ref<T>& ref);
 
-/// Logs the missing-field line for `field` of `owner`.
+/// Logs "stations: <Type> on '<object>': field '<field>' is not set" (a field that is not a
+/// reference, such as a store key).
 void ReportNotSet(const engine::Component& owner, const char* field);
 
-/// False, with one error line, when `item` is missing or its `resourceName` is not one of the
-/// game's kinds ("brick", "stone", "log", "woodPlank", "cash").
+/// False when `item` is missing, or, with one error line, when its `resourceName` is not one of
+/// the game's kinds ("brick", "stone", "log", "woodPlank", "cash").
 bool RequireKind(const engine::Component& owner, const char* field, const ResourceItem* item);
 
 /// True while the primary pointer is down (a finger on the screen).
 bool IsScreenTouch();
 
 template <class T>
-bool Require(const engine::Component& owner, const char* field, const engine::Ref<T>& ref) {
-  if (ref) return true;
-  ReportNotSet(owner, field);
-  return false;
+bool Require(const engine::Component& /*owner*/, const char* /*field*/, const engine::Ref<T>& ref) {
+  return static_cast<bool>(ref);
 }
 
 }  // namespace stations

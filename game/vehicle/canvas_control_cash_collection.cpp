@@ -4,14 +4,13 @@
 
 #include "engine/anim/animation.h"
 #include "engine/core/transform.h"
-#include "engine/log/log.h"
 #include "engine/ui/ui_components.h"
 #include "game/vehicle/player_manager.h"
 
 BH_REFLECT(CanvasControl_CashCollection) {
   return engine::TypeBuilder<CanvasControl_CashCollection>("CanvasControl_CashCollection")
-      .Field<&CanvasControl_CashCollection::amountText>("amountText")
-      .Field<&CanvasControl_CashCollection::anim>("anim")
+      .Required<&CanvasControl_CashCollection::amountText>("amountText")
+      .Required<&CanvasControl_CashCollection::anim>("anim")
       .Operation("StartAction", &CanvasControl_CashCollection::StartAction)
       .Operation("AddCash", &CanvasControl_CashCollection::AddCash)
       .Build();
@@ -20,13 +19,6 @@ BH_REFLECT(CanvasControl_CashCollection) {
 void CanvasControl_CashCollection::StartAction() {
   startRotation = transform().eulerAngles() + PlayerManager::CameraOffsetAngleFor(*this);
   actionStarted_ = true;
-  if (!amountText)
-    engine::log::Error(
-        "player: CanvasControl_CashCollection on '{0}': field 'amountText' is not set",
-        gameObject().Name());
-  if (!anim)
-    engine::log::Error("player: CanvasControl_CashCollection on '{0}': field 'anim' is not set",
-                       gameObject().Name());
   gameObject().SetActive(false);
 }
 

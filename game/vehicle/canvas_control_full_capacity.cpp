@@ -1,13 +1,12 @@
 #include "game/vehicle/canvas_control_full_capacity.h"
 
 #include "engine/core/transform.h"
-#include "engine/log/log.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
 
 BH_REFLECT(CanvasControl_FullCapacity) {
   return engine::TypeBuilder<CanvasControl_FullCapacity>("CanvasControl_FullCapacity")
-      .Field<&CanvasControl_FullCapacity::stackPlace>("stackPlace")
+      .Required<&CanvasControl_FullCapacity::stackPlace>("stackPlace")
       .Operation("StartAction", &CanvasControl_FullCapacity::StartAction)
       .Build();
 }
@@ -18,9 +17,6 @@ void CanvasControl_FullCapacity::StartAction() {
   if (StackPlace* pile = stackPlace.Get()) {
     pile->OnAddResourceEvent.Add(this, &CanvasControl_FullCapacity::RefreshFullCanvas);
     pile->OnGetResourceEvent.Add(this, &CanvasControl_FullCapacity::RefreshFullCanvas);
-  } else {
-    engine::log::Error("player: CanvasControl_FullCapacity on '{0}': field 'stackPlace' is not set",
-                       gameObject().Name());
   }
   gameObject().SetActive(false);
 }

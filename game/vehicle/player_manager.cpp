@@ -16,14 +16,14 @@
 BH_REFLECT(PlayerManager) {
   return engine::TypeBuilder<PlayerManager>("PlayerManager")
       .Field<&PlayerManager::canDropResources>("canDropResources")
-      .Field<&PlayerManager::textureManager>("textureManager")
-      .Field<&PlayerManager::simpleCar>("simpleCar")
-      .Field<&PlayerManager::stackPlace>("stackPlace")
-      .Field<&PlayerManager::canvasControl_FullCapacity>("canvasControl_FullCapacity")
-      .Field<&PlayerManager::canvasControl_CashCollection>("canvasControl_CashCollection")
-      .Field<&PlayerManager::driverObject>("driverObject")
-      .Field<&PlayerManager::resourceInventory>("resourceInventory")
-      .Field<&PlayerManager::cashParticle>("cashParticle")
+      .Required<&PlayerManager::textureManager>("textureManager")
+      .Required<&PlayerManager::simpleCar>("simpleCar")
+      .Required<&PlayerManager::stackPlace>("stackPlace")
+      .Required<&PlayerManager::canvasControl_FullCapacity>("canvasControl_FullCapacity")
+      .Required<&PlayerManager::canvasControl_CashCollection>("canvasControl_CashCollection")
+      .Required<&PlayerManager::driverObject>("driverObject")
+      .Required<&PlayerManager::resourceInventory>("resourceInventory")
+      .Required<&PlayerManager::cashParticle>("cashParticle")
       .Field<&PlayerManager::canHit>("canHit")
       .Field<&PlayerManager::cameraOffsetAngle>("cameraOffsetAngle")
       .Operation("AddCash", &PlayerManager::AddCash)
@@ -34,7 +34,7 @@ BH_REFLECT(PlayerManager) {
 
 void PlayerManager::Awake() {
   if (!instance) instance = this;
-  ReportMissingFields();
+  PlayerLocator::Register(*this);
 
   if (StackPlace* pile = stackPlace.Get()) {
     pile->OnAddResourceEvent.Add(this, &PlayerManager::OnResourceAdd);
@@ -101,20 +101,4 @@ int32_t PlayerManager::CreatedCount() const {
 
 void PlayerManager::SetCreatedCount(int32_t count) {
   engine::Store::SetInt(saveKey, count);
-}
-
-void PlayerManager::ReportMissingFields() const {
-  auto check = [this](bool set, const char* field) {
-    if (!set)
-      engine::log::Error("player: PlayerManager on '{0}': field '{1}' is not set",
-                         gameObject().Name(), field);
-  };
-  check(static_cast<bool>(textureManager), "textureManager");
-  check(static_cast<bool>(simpleCar), "simpleCar");
-  check(static_cast<bool>(stackPlace), "stackPlace");
-  check(static_cast<bool>(canvasControl_FullCapacity), "canvasControl_FullCapacity");
-  check(static_cast<bool>(canvasControl_CashCollection), "canvasControl_CashCollection");
-  check(static_cast<bool>(driverObject), "driverObject");
-  check(static_cast<bool>(resourceInventory), "resourceInventory");
-  check(static_cast<bool>(cashParticle), "cashParticle");
 }

@@ -6,6 +6,9 @@
 // floating indicators (pile full, cash "+N"), and counts completed buildings in the store
 // ("CreatedBuilding_count"), reporting each to analytics as "BuidingCreated_<count>".
 //
+// It is the game's `Player`: it registers with PlayerLocator at creation (same rule as
+// `instance`), which is how subsystems below the vehicle reach it.
+//
 // `instance`: the first manager created stays; a destroyed one counts as absent, so the
 // manager of a newly loaded scene takes its place. A later manager still wires its own
 // vehicle. Everything is wired at creation (Awake); the indicators must be started by it.
@@ -19,6 +22,7 @@
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
 #include "engine/math/math.h"
+#include "game/items/player_locator.h"
 
 namespace engine {
 class ParticleSystem;
@@ -32,7 +36,7 @@ class SimpleCar;
 class StackPlace;
 class TextureManager;
 
-class PlayerManager : public engine::Component {
+class PlayerManager : public engine::Component, public Player {
   BH_OBJECT(PlayerManager, engine::Component)
 
   /// Factor on the base top speed while the pile is empty.
@@ -70,9 +74,15 @@ class PlayerManager : public engine::Component {
   std::string saveKey = "CreatedBuilding_count";
 
   /// Plays the cash effect and counts one on the cash indicator. Once per arriving cash item.
-  void AddCash();
+  void AddCash() override;
   /// Counts one more completed building in the store and sends "BuidingCreated_<count>".
-  void BuidingCreated();
+  void BuidingCreated() override;
+
+  // Player
+  const engine::Transform& PlayerTransform() const override { return transform(); }
+  engine::Vector3 CameraOffsetAngle() const override { return cameraOffsetAngle; }
+  bool CanDropResources() const override { return canDropResources; }
+  bool CanHit() const override { return canHit; }
 
   /// Pile add listener: counts the item into the inventory.
   void OnResourceAdd(ResourceItem* resourceItem);
@@ -93,6 +103,4 @@ class PlayerManager : public engine::Component {
   /// The count stored under `saveKey`, 0 when absent; writing stores it.
   int32_t CreatedCount() const;
   void SetCreatedCount(int32_t count);
-  /// Logs every designer reference left empty.
-  void ReportMissingFields() const;
 };

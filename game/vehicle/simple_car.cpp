@@ -13,12 +13,12 @@ namespace math = engine::math;
 
 BH_REFLECT(SimpleCar) {
   return engine::TypeBuilder<SimpleCar>("SimpleCar")
-      .Field<&SimpleCar::inputProvider>("inputProvider")
+      .Required<&SimpleCar::inputProvider>("inputProvider")
       .Field<&SimpleCar::groundLayer>("groundLayer")
-      .Field<&SimpleCar::wheel_FR>("wheel_FR")
-      .Field<&SimpleCar::wheel_FL>("wheel_FL")
-      .Field<&SimpleCar::wheel_RR>("wheel_RR")
-      .Field<&SimpleCar::wheel_RL>("wheel_RL")
+      .Required<&SimpleCar::wheel_FR>("wheel_FR")
+      .Required<&SimpleCar::wheel_FL>("wheel_FL")
+      .Required<&SimpleCar::wheel_RR>("wheel_RR")
+      .Required<&SimpleCar::wheel_RL>("wheel_RL")
       .Field<&SimpleCar::offsetRotation>("offsetRotation")
       .Field<&SimpleCar::wheelsRadius>("wheelsRadius")
       .Field<&SimpleCar::maxRotationSpeed>("maxRotationSpeed")
@@ -50,9 +50,6 @@ void SimpleCar::Awake() {
   if (InputProvider* provider = inputProvider.Get()) {
     provider->OnDrag.Add(this, &SimpleCar::OnDrag);
     provider->OnTouch.Add(this, &SimpleCar::OnTouch);
-  } else {
-    engine::log::Error("vehicle: SimpleCar on '{0}': inputProvider is not set; no input",
-                       gameObject().Name());
   }
   input_MoveAmount = 0;
 }
@@ -88,24 +85,8 @@ void SimpleCar::OnDrag(const Vector3& direction, float amount) {
   input_RotationAmount = math::Clamp(sign * angle, -90, 90) / 90;
 }
 
-bool SimpleCar::WheelsReady() {
-  const struct {
-    const engine::Ref<engine::Transform>& wheel;
-    const char* field;
-  } wheels[] = {{wheel_FR, "wheel_FR"},
-                {wheel_FL, "wheel_FL"},
-                {wheel_RR, "wheel_RR"},
-                {wheel_RL, "wheel_RL"}};
-  for (const auto& w : wheels) {
-    if (w.wheel) continue;
-    if (!wheelErrorLogged_) {
-      engine::log::Error("vehicle: SimpleCar on '{0}': {1} is not set; the vehicle stays put",
-                         gameObject().Name(), w.field);
-      wheelErrorLogged_ = true;
-    }
-    return false;
-  }
-  return true;
+bool SimpleCar::WheelsReady() const {
+  return wheel_FR && wheel_FL && wheel_RR && wheel_RL;
 }
 
 Vector3 SimpleCar::CalcWheelPos(const Vector3& p, float dt, float f, float r,

@@ -84,9 +84,8 @@ class SimpleCar : public engine::Component {
   /// Ground point for a wheel at world position `p`, raised by the spring offsets f and r.
   engine::Vector3 CalcWheelPos(const engine::Vector3& p, float dt, float f, float r,
                                bool& grounded) const;
-  /// Whether all four wheels are set; logs the first missing one once.
-  bool WheelsReady();
+  /// Whether all four wheels are set (content must set them; code-made cars may not).
+  bool WheelsReady() const;
 
   float currentSpeed_ = 0;
-  bool wheelErrorLogged_ = false;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/world.h"
-#include "engine/log/log.h"
 #include "engine/render/material_asset.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -12,7 +11,7 @@ BH_REFLECT(TextureManager) {
       .Field<&TextureManager::offsetSpeed_start>("offsetSpeed_start")
       .Field<&TextureManager::offsetSpeed_idle>("offsetSpeed_idle")
       .Field<&TextureManager::offsetSpeed_move>("offsetSpeed_move")
-      .Field<&TextureManager::material>("material")
+      .Required<&TextureManager::material>("material")
       .Build();
 }
 
@@ -36,11 +35,6 @@ void TextureManager::Update() {
 }
 
 engine::Material* TextureManager::ScrolledMaterial() {
-  if (engine::MeshRenderer* renderer = material.Get()) return renderer->material();
-  if (!missingReported_) {
-    missingReported_ = true;
-    engine::log::Error("player: TextureManager on '{0}': field 'material' is not set",
-                       gameObject().Name());
-  }
-  return nullptr;
+  engine::MeshRenderer* renderer = material.Get();
+  return renderer ? renderer->material() : nullptr;
 }

@@ -38,8 +38,6 @@ class TextureManager : public engine::Component {
   void Update() override;
 
  private:
-  /// The scrolled material, or nullptr (reported once) when `material` is not set.
+  /// The scrolled material, or nullptr when `material` is not set.
   engine::Material* ScrolledMaterial();
-
-  bool missingReported_ = false;
 };

@@ -39,6 +39,8 @@ class HarvestSceneTest : public testkit::WorldTest {
     ASSERT_NE(player, nullptr);
     agent = player->GetComponent<DamagerAgent>();
     ASSERT_NE(agent, nullptr);
+    // The start screen opens before the first frame; tap it away, as the player does.
+    Play("frames 2\ndown 640 360\nup\nframes 5\n");
   }
 
   /// Plays `script` to its end (one frame of 1/60 s per script frame).

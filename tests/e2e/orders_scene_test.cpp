@@ -50,6 +50,11 @@ class OrdersSceneTest : public ::testing::Test {
     engine::UISystem::Install(*world_);
     ASSERT_TRUE(engine::SceneManager::Of(*world_).LoadNow("playable").ok) << log_.Texts().back();
     world_->Run(2, kDt);
+    // Tap the start screen away, as the player does.
+    input_->FeedPointer(true, 640, 360);
+    world_->Step(kDt);
+    input_->FeedPointer(false);
+    world_->Step(kDt);
   }
 
   engine::GameObject* Find(const std::string& path) const {

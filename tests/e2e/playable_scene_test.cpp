@@ -8,6 +8,7 @@
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_system.h"
+#include "game/devtools/developer_mode.h"
 #include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/lib/stacking/stack_transform.h"
@@ -27,7 +28,10 @@ class PlayableSceneTest : public testkit::WorldTest {
     EXPECT_TRUE(GameLayers::Load(world()));
     input.SetScreenSize(1280, 720);
     engine::UISystem::Install(world());
+    // The developer keys drive these plays; they are in the scene only in developer mode.
+    DeveloperMode::SetEnabled(true);
   }
+  ~PlayableSceneTest() override { DeveloperMode::SetEnabled(false); }
 
   void Play(const char* script, int frames) {
     engine::InputScript s;
@@ -40,6 +44,18 @@ class PlayableSceneTest : public testkit::WorldTest {
   engine::InputSystem& input = engine::InputSystem::Install(world());
 };
 
+TEST_F(PlayableSceneTest, WithoutDeveloperModeTheDeveloperKeysDoNothing) {
+  DeveloperMode::SetEnabled(false);
+  ASSERT_TRUE(engine::SceneManager::Of(world()).LoadNow("playable").ok) << log().Texts().back();
+  Steps(3, 1.0f / 60.0f);
+  StackPlace* pile = PlayerManager::instance->stackPlace.Get();
+  ASSERT_NE(pile, nullptr);
+  Play("key T\nframes 2\nkey G\nframes 2\nkey Equals\nframes 2\n", 8);
+  EXPECT_EQ(pile->UsedCapacity(), 0);
+  EXPECT_TRUE(world().FindObjectsOfType<ResourceItem>().empty());
+  EXPECT_EQ(world().time().timeScale, 1);
+}
+
 TEST_F(PlayableSceneTest, DroppedItemsFlyIntoThePileWhenTheVehicleDrivesThrough) {
   ASSERT_TRUE(engine::SceneManager::Of(world()).LoadNow("playable").ok) << log().Texts().back();
   PlayerManager* player = PlayerManager::instance.Get();
@@ -48,8 +64,11 @@ TEST_F(PlayableSceneTest, DroppedItemsFlyIntoThePileWhenTheVehicleDrivesThrough)
   ASSERT_NE(pile, nullptr);
   const float emptySpeed = player->simpleCar->MaxForwardSpeed();
 
-  // Drop a burst ahead of the vehicle, wait for it to land, then drive forward through it.
+  // Tap to start, drop a burst ahead of the vehicle, wait for it to land, then drive forward
+  // through it.
   Play(R"(frames 5
+down 640 360
+up
 key G
 frames 90
 down 640 300
@@ -57,7 +76,7 @@ frames 120 move 640 380
 up
 frames 120
 )",
-       340);
+       342);
 
   // The burst scatters over a few metres; driving straight ahead collects at least half of it.
   EXPECT_GE(pile->UsedCapacity(), 3);

@@ -14,17 +14,17 @@
 //           resting in such a state costs its machine one test a frame.
 // Calls on a state that is none or destroyed are skipped.
 //
-// A concrete machine declares its own reflection hooks and adds the machine's fields to its
-// table with Reflect (a class template has no table of its own fields):
+// The machine's own table declares "initialState"; a concrete machine inherits it with its
+// base and declares only its own fields:
 //
 //   class ResourceItem : public Korvale::FSM::StateMachine<ResourceStat> {
 //     BH_OBJECT(ResourceItem, Korvale::FSM::StateMachine<ResourceStat>)
 //     ...
 //   };
 //   BH_REFLECT(ResourceItem) {
-//     auto b = engine::TypeBuilder<ResourceItem>("ResourceItem");
-//     Korvale::FSM::StateMachine<ResourceStat>::Reflect(b);  // adds "initialState"
-//     return b.Field<&ResourceItem::resourceName>("resourceName").Build();
+//     return engine::TypeBuilder<ResourceItem>("ResourceItem")
+//         .Field<&ResourceItem::resourceName>("resourceName")
+//         .Build();
 //   }
 //
 // A subclass overriding Awake, Start or Update must call the machine's version.
@@ -94,14 +94,7 @@ class StateMachine : public engine::Component {
     T* state = _currentState.Get();
     if (!state) return;
     state->_OnUpdate();
-    if (state->idle()) _currentIdle = true;  // a state change in the update has reset it
-  }
-
-  /// Adds the machine's designer fields ("initialState") to a concrete machine's table.
-  template <class Self>
-  static engine::TypeBuilder<Self>& Reflect(engine::TypeBuilder<Self>& builder) {
-    static_assert(std::is_base_of_v<StateMachine, Self>);
-    return builder.template Field<&StateMachine::initialState>("initialState");
+    if (state->idle() && _currentState.Get() == state) _currentIdle = true;
   }
 
  private:
@@ -114,7 +107,9 @@ template <class T>
 const engine::TypeInfo& StateMachine<T>::StaticType() {
   static_assert(std::is_base_of_v<State, T>, "a machine's states derive from State");
   static const engine::TypeInfo info =
-      engine::TypeBuilder<StateMachine>("StateMachine<" + T::StaticType().name + ">").Build();
+      engine::TypeBuilder<StateMachine>("StateMachine<" + T::StaticType().name + ">")
+          .template Field<&StateMachine::initialState>("initialState")
+          .Build();
   static const bool registered = (engine::types::Register(info), true);
   (void)registered;
   return info;

@@ -14,11 +14,7 @@ void InventoryUIManager::Start() {
   inventory->ItemValueChangedEvent.Add(this, &InventoryUIManager::OnUpdateValue);
   for (size_t i = 0; i < inventoryItemUIs.size(); ++i) {
     InventoryItemUI* view = inventoryItemUIs[i].Get();
-    if (view == nullptr) {
-      engine::log::Error("inventory: {0} on '{1}': inventoryItemUIs[{2}] is not set", Type().name,
-                         gameObject().Name(), i);
-      continue;
-    }
+    if (view == nullptr) continue;
     if (!AddItemUI(*view)) continue;
     int32_t amount = 0;
     inventory->HasItem(view->InventoryItem()->ItemName(), amount);
@@ -54,7 +50,7 @@ void InventoryUIManager::OnUpdateValue(const std::string& itemName, int32_t oldV
 
 BH_REFLECT(InventoryUIManager) {
   return engine::TypeBuilder<InventoryUIManager>("InventoryUIManager")
-      .Field<&InventoryUIManager::inventoryItemUIs>("inventoryItemUIs")
+      .Required<&InventoryUIManager::inventoryItemUIs>("inventoryItemUIs")
       .Build();
 }
 

@@ -12,7 +12,21 @@ class Listener : public engine::Component {
   int id = 0;
   void OnValue(int v) { out->push_back(id * 100 + v); }
   void OnNegated(int v) { out->push_back(-(id * 100 + v)); }
+  // Members whose signature differs from the event's but takes its arguments.
+  void OnLong(long v) const { out->push_back(id * 1000 + static_cast<int>(v)); }
+  int OnValueCounted(const int& v) {
+    out->push_back(-v);
+    return v;
+  }
 };
+
+// A listener whose handler is inherited.
+class DerivedListener : public Listener {
+  BH_OBJECT(DerivedListener, Listener)
+};
+BH_REFLECT(DerivedListener) {
+  return engine::TypeBuilder<DerivedListener>("DerivedListener").Build();
+}
 BH_REFLECT(Listener) {
   return engine::TypeBuilder<Listener>("Listener").Build();
 }
@@ -108,6 +122,37 @@ TEST_F(EventTest, SlotHoldsOneReplaceableHandler) {
   EXPECT_EQ(calls, (std::vector<int>{-4}));
   slot.Clear();
   EXPECT_FALSE(slot.IsSet());
+}
+
+int freeCalls = 0;
+void CountFree(int v) {
+  freeCalls += v;
+}
+
+TEST_F(EventTest, AddTakesAnyCallableWithTheEventsArguments) {
+  Listener* a = MakeListener(1);
+  auto* d = Make("derived")->AddComponent<DerivedListener>();
+  d->out = &calls;
+  d->id = 2;
+  freeCalls = 0;
+  event.Add(a, &Listener::OnLong);          // const member, convertible parameter
+  event.Add(a, &Listener::OnValueCounted);  // result dropped
+  event.Add(d, &Listener::OnValue);         // inherited member on a derived owner
+  event.Add(&CountFree);
+  event.Add([&](long v) { calls.push_back(static_cast<int>(v) * 7); });
+  event.Add(a, [&](int v) { calls.push_back(v + 50); });  // owned by a
+  event.Invoke(3);
+  EXPECT_EQ(calls, (std::vector<int>{1003, -3, 203, 21, 53}));
+  EXPECT_EQ(freeCalls, 3);
+
+  // Bound members are removed by the same pair; an owned callable goes with its owner.
+  event.Remove(a, &Listener::OnLong);
+  event.Remove(d, &Listener::OnValue);
+  world().DestroyImmediate(&a->gameObject());
+  calls.clear();
+  event.Invoke(1);
+  EXPECT_EQ(calls, (std::vector<int>{7}));
+  EXPECT_EQ(freeCalls, 4);
 }
 
 TEST_F(EventTest, CopiedEventsCarryNoListeners) {

@@ -249,6 +249,22 @@ TEST_F(LifecycleTest, DelayedCallRunsByNameAfterSeconds) {
   EXPECT_TRUE(log().Contains("invoke: Probe has no operation NoSuchThing"));
 }
 
+TEST_F(LifecycleTest, CancellingAgainAfterACancelIsHarmless) {
+  world().time().fixedDeltaTime = 10.0f;
+  Probe* p = AddProbe(Make("a"), "a");
+  Step(0.1f);
+  Journal().clear();
+  p->Invoke("Ping", 0.1f);
+  p->CancelInvoke("Ping");
+  p->CancelInvoke("Ping");  // meets the cancelled call still waiting to be swept
+  p->Invoke("Ping", 0.1f);
+  p->CancelInvoke();
+  p->CancelInvoke("Ping");
+  p->Invoke("Ping", 0.1f);
+  Steps(2, 0.1f);
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "a.Ping"), 1);
+}
+
 TEST_F(LifecycleTest, TimeIsScaledAndCapped) {
   world().time().timeScale = 0.5f;
   Step(0.1f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,25 @@ TEST(InputScriptErrors, NameTheLineAndTheReason) {
        "input script line 1: 'glide' needs a whole number of steps of at least 1, got '0'"},
       {"ui maybe", "input script line 1: 'ui' takes on, off or auto, got 'maybe'"},
       {"screen 1280 0",
-       "input script line 1: 'screen' needs whole numbers of at least 1, got '1280 0'"},
+       "input script line 1: 'screen' needs whole numbers from 1 to 100000, got '1280 0'"},
+      {"screen 100001 720",
+       "input script line 1: 'screen' needs whole numbers from 1 to 100000, got '100001 720'"},
+      {"screen 99999999999999999999 720",
+       "input script line 1: 'screen' needs whole numbers "
+       "from 1 to 100000, got '99999999999999999999 720'"},
+      {"frames -5", "input script line 1: 'frames' needs a whole number of at least 1, got '-5'"},
+      // The frame bound, by one line or by several, by frames or by glides; never a wrap.
+      {"frames 10000001", "input script line 1: the script would cover more than 10000000 frames"},
+      {"idle\nframes 9999999\nidle",
+       "input script line 3: the script would cover more than 10000000 frames"},
+      {"frames 99999999999999999999 down 1 2",
+       "input script line 1: the script would cover more than 10000000 frames"},
+      {"frames 2147483647\nframes 2147483647",
+       "input script line 1: the script would cover more than 10000000 frames"},
+      {"glide 1 2 10000001",
+       "input script line 1: the script would cover more than 10000000 frames"},
+      {"frames 5000000\nglide 1 2 5000001",
+       "input script line 2: the script would cover more than 10000000 frames"},
       {"move inf 3", "input script line 1: 'move' needs numbers, got 'inf'"},
       {"idle 2", "input script line 1: 'idle' takes no values"},
   };
@@ -149,11 +168,41 @@ TEST(InputScriptErrors, NameTheLineAndTheReason) {
   }
 }
 
-TEST(InputScriptErrors, MissingFileIsNamed) {
-  InputScript script;
-  std::string error;
-  EXPECT_FALSE(InputScript::LoadFile("no/such/script.txt", script, error));
-  EXPECT_EQ(error, "input script: cannot read 'no/such/script.txt'");
+TEST(InputScriptErrors, OnlyRegularFilesAreRead) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bh_script_dir";
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no/such/script.txt", "input script: no such file 'no/such/script.txt'"},
+      {folder.string(), "input script: '" + folder.string() + "' is a folder, not a script file"},
+      {"/dev/zero", "input script: '/dev/zero' is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(InputScript::LoadFile(c.path, script, error)) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(InputScriptTest, TheLongestScriptIsKeptSmall) {
+  // Ten million frames in two lines: accepted, and a glide is one entry, not one per frame.
+  const InputScript script = Parse("down 0 0\nglide 1000 -500 9999999");
+  EXPECT_EQ(script.frameCount(), InputScript::kMaxFrames);
+  script.Apply(InputScript::kMaxFrames - 1, input);
+  Step();
+  EXPECT_EQ(Input::PointerPosition(), Vector3(1000, -500, 0));
+}
+
+TEST_F(InputScriptTest, GlideBetweenFarEndsStaysFinite) {
+  const InputScript script = Parse("down -3e38 3e38\nglide 3e38 -3e38 2");
+  const std::vector<FrameView> f = Play(script, 3);
+  EXPECT_EQ(f[1].position, Vector3(0, 0, 0)) << "halfway between the ends, no overflow";
+  EXPECT_EQ(f[2].position, Vector3(3e38f, -3e38f, 0));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/log/log.h"
 #include "engine/render/font.h"
@@ -89,68 +91,22 @@ TEST(ProceduralImageTest, CheckerStripesAndDisc) {
   EXPECT_EQ(MakeCircleImage(32).At(16, 16).a, 255) << "a disc is solid";
 }
 
-// What a resource icon must look like: mostly its own colour family, clear corners.
-struct IconCase {
-  std::string name;
-  bool (*looksRight)(float r, float g, float b);
-};
+TEST(IconRegistryTest, RegisteredMakersAreFoundByExactNameAndReplaced) {
+  auto red = [](int size) { return PixelImage(size, size, {255, 0, 0, 255}); };
+  auto blue = [](int size) { return PixelImage(size, size, {0, 0, 255, 255}); };
+  RegisterIcon("icon_test_gem", red);
+  ASSERT_NE(FindIcon("icon_test_gem"), nullptr);
+  EXPECT_EQ(FindIcon("icon_test_gem")(8).At(3, 3), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(FindIcon("icon_Test_gem"), nullptr) << "names are case-sensitive";
+  EXPECT_EQ(FindIcon("icon_test"), nullptr) << "no prefix match";
+  const std::vector<std::string> names = IconNames();
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_NE(std::find(names.begin(), names.end(), "icon_test_gem"), names.end());
 
-std::ostream& operator<<(std::ostream& os, const IconCase& c) {
-  return os << c.name;
-}
-
-class ResourceIconTest : public ::testing::TestWithParam<IconCase> {};
-
-TEST_P(ResourceIconTest, ReadableShapeInItsColour) {
-  const IconCase& c = GetParam();
-  const int size = 64;
-  const PixelImage icon = MakeResourceIcon(c.name, size);
-  ASSERT_EQ(icon.width, size);
-  ASSERT_EQ(icon.height, size);
-  for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}}) {
-    EXPECT_EQ(icon.At(x, y).a, 0) << "corner " << x << "," << y;
-  }
-  int opaque = 0;
-  double r = 0, g = 0, b = 0;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const Rgba8 p = icon.At(x, y);
-      if (p.a < 250) continue;
-      ++opaque;
-      r += p.r;
-      g += p.g;
-      b += p.b;
-    }
-  }
-  const double area = static_cast<double>(opaque) / (size * size);
-  EXPECT_GT(area, 0.2) << "the shape fills a fair part of the icon";
-  EXPECT_LT(area, 0.8) << "the shape leaves a margin";
-  r /= opaque * 255.0;
-  g /= opaque * 255.0;
-  b /= opaque * 255.0;
-  EXPECT_TRUE(c.looksRight(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)))
-      << "mean colour " << r << " " << g << " " << b;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Resources, ResourceIconTest,
-    ::testing::Values(
-        IconCase{"brick", [](float r, float g, float b) { return r > g + 0.2f && g > b; }},
-        IconCase{"stone",
-                 [](float r, float g, float b) {
-                   return std::abs(r - g) < 0.05f && std::abs(g - b) < 0.06f && r > 0.4f;
-                 }},
-        IconCase{"log",
-                 [](float r, float g, float b) { return r > g + 0.1f && g > b && r < 0.75f; }},
-        IconCase{"woodPlank",
-                 [](float r, float g, float b) { return r > 0.75f && g > 0.6f && r > b + 0.2f; }},
-        IconCase{"cash", [](float r, float g, float b) { return g > r + 0.15f && g > b + 0.15f; }}),
-    [](const auto& info) { return info.param.name; });
-
-TEST(ResourceIconTest, UnknownNameLogsAndGivesNothing) {
-  LogCapture capture;
-  EXPECT_TRUE(MakeResourceIcon("Brick", 32).Empty());
-  EXPECT_TRUE(capture.Contains(LogLevel::Error, "render: no icon for resource 'Brick'"));
+  RegisterIcon("icon_test_gem", blue);
+  EXPECT_EQ(FindIcon("icon_test_gem")(8).At(0, 0), (Rgba8{0, 0, 255, 255})) << "replaced";
+  RegisterIcon("icon_test_gem", nullptr);
+  EXPECT_EQ(FindIcon("icon_test_gem"), nullptr) << "removed";
 }
 
 struct Utf8Case {

@@ -108,6 +108,54 @@ const ErrorCase kCases[] = {
      R"({"objects": [{"template": "templates/good", "set": {"Lid:TestProbe.value": 1}}]})",
      "scene: assets/scenes/s.json: Good: set \"Lid:TestProbe.value\": no object \"Lid\" in the "
      "instance"},
+    {"required reference not set", R"({"objects": [{"name": "Yard", "children": [{"name": "Hitch",
+       "components": [{"type": "TestWheel"}, {"type": "TestHitch", "fields": {
+         "pins": [{"ref": "Yard/Hitch"}]}}]}]}]})",
+     "scene: assets/scenes/s.json: Yard/Hitch: TestHitch.trailer: required, but not set"},
+    {"required reference set to null", R"({"objects": [{"name": "Hitch", "components": [
+       {"type": "TestWheel"}, {"type": "TestHitch", "fields": {"trailer": null,
+         "pins": [{"ref": "Hitch"}]}}]}]})",
+     "scene: assets/scenes/s.json: Hitch: TestHitch.trailer: required, but not set"},
+    {"required list empty", R"({"objects": [{"name": "Hitch", "components": [
+       {"type": "TestWheel"}, {"type": "TestHitch", "fields": {"trailer": {"ref": "Hitch"},
+         "pins": []}}]}]})",
+     "scene: assets/scenes/s.json: Hitch: TestHitch.pins: required, but the list is empty"},
+    {"required list with a gap", R"({"objects": [{"name": "Hitch", "components": [
+       {"type": "TestWheel"}, {"type": "TestHitch", "fields": {"trailer": {"ref": "Hitch"},
+         "pins": [{"ref": "Hitch"}, null]}}]}]})",
+     "scene: assets/scenes/s.json: Hitch: TestHitch.pins: item 1: required, but not set"},
+    {"required reference unset in a template",
+     R"({"objects": [{"template": "templates/hitch", "name": "Mine"}]})",
+     "scene: assets/scenes/s.json: Mine: assets/templates/hitch.json: Hitch: TestHitch.trailer: "
+     "required, but not set"},
+    {"whole number beyond 32 bits", R"({"objects": [{"name": "Car", "components": [
+       {"type": "TestCar", "fields": {"gears": 3000000000}}]}]})",
+     "scene: assets/scenes/s.json: Car: TestCar.gears: 3000000000 is out of range (-2147483648 "
+     "to 2147483647)"},
+    {"whole number below 32 bits", R"({"objects": [{"name": "Car", "components": [
+       {"type": "TestCar", "fields": {"gears": -3000000000}}]}]})",
+     "scene: assets/scenes/s.json: Car: TestCar.gears: -3000000000 is out of range (-2147483648 "
+     "to 2147483647)"},
+    {"whole number beyond 64 bits", R"({"objects": [{"name": "Car", "components": [
+       {"type": "TestCar", "fields": {"gears": 18446744073709551615}}]}]})",
+     "scene: assets/scenes/s.json: Car: TestCar.gears: 18446744073709551615 is out of range "
+     "(-2147483648 to 2147483647)"},
+    {"negative into an unsigned field", R"({"objects": [{"name": "Hitch", "components": [
+       {"type": "TestWheel"}, {"type": "TestHitch", "fields": {"trailer": {"ref": "Hitch"},
+         "pins": [{"ref": "Hitch"}], "axles": -1}}]}]})",
+     "scene: assets/scenes/s.json: Hitch: TestHitch.axles: -1 is out of range (0 to 65535)"},
+    {"enum value beyond its five", R"({"objects": [{"name": "Hitch", "components": [
+       {"type": "TestWheel"}, {"type": "TestHitch", "fields": {"trailer": {"ref": "Hitch"},
+         "pins": [{"ref": "Hitch"}], "kind": 99}}]}]})",
+     "scene: assets/scenes/s.json: Hitch: TestHitch.kind: 99 is out of range (0 to 4)"},
+    {"negative enum value", R"({"objects": [{"name": "Hitch", "components": [
+       {"type": "TestWheel"}, {"type": "TestHitch", "fields": {"trailer": {"ref": "Hitch"},
+         "pins": [{"ref": "Hitch"}], "kind": -1}}]}]})",
+     "scene: assets/scenes/s.json: Hitch: TestHitch.kind: -1 is out of range (0 to 4)"},
+    {"enum without a size beyond its type", R"({"objects": [{"name": "Hitch", "components": [
+       {"type": "TestWheel"}, {"type": "TestHitch", "fields": {"trailer": {"ref": "Hitch"},
+         "pins": [{"ref": "Hitch"}], "free": 300}}]}]})",
+     "scene: assets/scenes/s.json: Hitch: TestHitch.free: 300 is out of range (-128 to 127)"},
     {"too deep", nullptr, "scene: assets/scenes/s.json: "},  // filled in by the test
 };
 
@@ -122,6 +170,8 @@ class ContentErrorTest : public ContentTest, public ::testing::WithParamInterfac
     Write("templates/b",
           R"({"template": {"name": "B", "children": [{"template": "templates/a"}]}})");
     Write("data/catalog", kCatalog);
+    Write("templates/hitch", R"({"template": {"name": "Hitch", "components": [
+      {"type": "TestWheel"}, {"type": "TestHitch", "fields": {"pins": [{"ref": "Hitch"}]}}]}})");
     // A real file just outside the root: the reference must be refused all the same.
     std::ofstream(root_.parent_path() / "outside.json") << kGoodTemplate;
   }
@@ -198,6 +248,38 @@ TEST_F(DirectLoadErrorTest, DataAssetErrorsNameTheFileAndField) {
                   "assets: path \"../data/catalog\" must be a relative path inside the asset root",
                   "scene: assets/data/catalog.json: not a template file (expected {\"template\": "
                   "{…}})"));
+}
+
+TEST_F(DirectLoadErrorTest, RequiredReferenceOfADataAsset) {
+  Write("data/input", R"({"asset": "TestInput"})");
+  Write("data/lost", R"({"asset": "TestRoute"})");
+  Write("data/found", R"({"asset": "TestRoute", "fields": {"input": {"asset": "data/input"}}})");
+  EXPECT_EQ(engine::Assets::Load<TestRoute>("data/lost"), nullptr);
+  EXPECT_NE(engine::Assets::Load<TestRoute>("data/found"), nullptr);
+  EXPECT_THAT(Errors(),
+              ElementsAre("assets: assets/data/lost.json: TestRoute.input: required, but not set"));
+}
+
+TEST_F(DirectLoadErrorTest, NumbersAtTheEdgesOfTheirRangeLoad) {
+  Write("scenes/edges", R"({"objects": [
+    {"name": "High", "components": [{"type": "TestWheel"}, {"type": "TestHitch", "fields": {
+      "trailer": {"ref": "High"}, "pins": [{"ref": "High"}], "load": 2147483647, "axles": 65535,
+      "kind": 4, "free": 127}}]},
+    {"name": "Low", "components": [{"type": "TestWheel"}, {"type": "TestHitch", "fields": {
+      "trailer": {"ref": "Low"}, "pins": [{"ref": "Low"}], "load": -2147483648, "axles": 0,
+      "kind": 0, "free": -128}}]}]})");
+  ASSERT_TRUE(engine::SceneManager::Of(world()).LoadNow("edges").ok)
+      << ::testing::PrintToString(Errors());
+  auto* high = world().Find("High")->GetComponent<TestHitch>();
+  auto* low = world().Find("Low")->GetComponent<TestHitch>();
+  EXPECT_EQ(high->load, 2147483647);
+  EXPECT_EQ(high->axles, 65535);
+  EXPECT_EQ(high->kind, TestCargoKind::cash);
+  EXPECT_EQ(static_cast<int>(high->free), 127);
+  EXPECT_EQ(low->load, -2147483647 - 1);
+  EXPECT_EQ(low->axles, 0);
+  EXPECT_EQ(low->kind, TestCargoKind::sand);
+  EXPECT_EQ(static_cast<int>(low->free), -128);
 }
 
 // A valid scene with a template instance and references, cut and mangled.

@@ -58,6 +58,22 @@ BH_REFLECT(TestCar) {
       .Build();
 }
 
+BH_REFLECT(TestHitch) {
+  return engine::TypeBuilder<TestHitch>("TestHitch")
+      .Required<&TestHitch::trailer>("trailer")
+      .Required<&TestHitch::pins>("pins")
+      .Field<&TestHitch::spares>("spares")
+      .Field<&TestHitch::load>("load")
+      .Field<&TestHitch::axles>("axles")
+      .Field<&TestHitch::kind>("kind")
+      .Field<&TestHitch::free>("free")
+      .Build();
+}
+
+BH_REFLECT(TestRoute) {
+  return engine::TypeBuilder<TestRoute>("TestRoute").Required<&TestRoute::input>("input").Build();
+}
+
 BH_REFLECT(TestProbe) {
   return engine::TypeBuilder<TestProbe>("TestProbe").Field<&TestProbe::value>("value").Build();
 }

@@ -73,6 +73,30 @@ class TestCar : public engine::Component {
   void OnDestroy() override;
 };
 
+/// Five kinds, declared so that loading refuses other values.
+enum class TestCargoKind : int32_t { sand, gravel, logs, planks, cash };
+BH_ENUM_SIZE(TestCargoKind, 5)
+/// Kinds without a declared size: any int8 value loads.
+enum class TestFreeKind : int8_t { a, b };
+
+/// Required fields and range-checked numbers.
+class TestHitch : public engine::Component {
+  BH_OBJECT(TestHitch, engine::Component)
+  engine::Ref<TestWheel> trailer;              // required
+  std::vector<engine::Ref<TestWheel>> pins;    // required
+  std::vector<engine::Ref<TestWheel>> spares;  // optional
+  int load = 0;
+  uint16_t axles = 2;
+  TestCargoKind kind = TestCargoKind::sand;
+  TestFreeKind free = TestFreeKind::a;
+};
+
+/// A data asset with a required reference.
+class TestRoute : public engine::Asset {
+  BH_OBJECT(TestRoute, engine::Asset)
+  engine::Ref<TestInput> input;  // required
+};
+
 /// Records its lifecycle calls in Events() under its object's name.
 class TestProbe : public engine::Component {
   BH_OBJECT(TestProbe, engine::Component)

@@ -46,6 +46,16 @@ TEST_F(ValidatorTest, FirstBrokenFileGivesOneWithItsMessage) {
                                     "expected a number, got \"high\""));
 }
 
+TEST_F(ValidatorTest, MissingRequiredReferenceNamesFileObjectAndField) {
+  Write("templates/crate", R"({"template": {"name": "Crate", "children": [{"name": "Latch",
+    "components": [{"type": "TestWheel"}, {"type": "TestHitch", "fields": {
+      "trailer": {"ref": "Crate/Latch"}}}]}]}})");
+  EXPECT_EQ(engine::ValidateAssets(root().string()), 1);
+  EXPECT_THAT(Errors(), ElementsAre("scene: assets/scenes/yard.json: [0]: "
+                                    "assets/templates/crate.json: Crate/Latch: TestHitch.pins: "
+                                    "required, but the list is empty"));
+}
+
 TEST_F(ValidatorTest, BrokenSceneAndBadJsonAreReported) {
   Write("scenes/yard", R"({"objects": [{"name": "Car", "components": [{"type": "TestCar",
     "fields": {"wheel": {"ref": "Car/Gone"}}}]}]})");

@@ -134,7 +134,7 @@ TEST(Analytics, DefaultPathIsBesideTheSaveFile) {
   const char* old = std::getenv("XDG_DATA_HOME");
   std::string saved = old != nullptr ? old : "";
   setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
-  EXPECT_EQ(Analytics::DefaultPath(), dir.Path() / "brickhaul" / "analytics.jsonl");
+  EXPECT_EQ(Analytics::DefaultPath("someapp"), dir.Path() / "someapp" / "analytics.jsonl");
   if (old != nullptr) {
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
   } else {

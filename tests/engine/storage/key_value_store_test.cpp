@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/log/log.h"
+#include "engine/storage/analytics.h"
 #include "temp_dir.h"
 
 namespace engine {
@@ -176,25 +177,47 @@ class ScopedEnv {
 TEST(KeyValueStore, DefaultPathUsesXdgDataHome) {
   TempDir dir;
   ScopedEnv xdg("XDG_DATA_HOME", dir.Path().c_str());
-  EXPECT_EQ(KeyValueStore::DefaultPath(), dir.Path() / "brickhaul" / "save.db");
-  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "brickhaul"));
+  EXPECT_EQ(KeyValueStore::DefaultPath("someapp"), dir.Path() / "someapp" / "save.db");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "someapp"));
 }
 
 TEST(KeyValueStore, DefaultPathFallsBackToHome) {
   TempDir dir;
   ScopedEnv xdg("XDG_DATA_HOME", nullptr);
   ScopedEnv home("HOME", dir.Path().c_str());
-  EXPECT_EQ(KeyValueStore::DefaultPath(),
-            dir.Path() / ".local" / "share" / "brickhaul" / "save.db");
-  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / ".local" / "share" / "brickhaul"));
+  EXPECT_EQ(KeyValueStore::DefaultPath("someapp"),
+            dir.Path() / ".local" / "share" / "someapp" / "save.db");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / ".local" / "share" / "someapp"));
 }
 
 TEST(KeyValueStore, DefaultPathIgnoresRelativeXdgDataHome) {
   TempDir dir;
-  ScopedEnv xdg("XDG_DATA_HOME", "relative/dir");  // XDG base directories must be absolute; a relative one is ignored
+  ScopedEnv xdg(
+      "XDG_DATA_HOME",
+      "relative/dir");  // XDG base directories must be absolute; a relative one is ignored
   ScopedEnv home("HOME", dir.Path().c_str());
-  EXPECT_EQ(KeyValueStore::DefaultPath(),
-            dir.Path() / ".local" / "share" / "brickhaul" / "save.db");
+  EXPECT_EQ(KeyValueStore::DefaultPath("someapp"),
+            dir.Path() / ".local" / "share" / "someapp" / "save.db");
+}
+
+TEST(KeyValueStore, DefaultPathTakesThePlatformFolderWhereNoXdgFolderApplies) {
+  TempDir dir;
+  ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+  ScopedEnv home("HOME", nullptr);
+  int asked = 0;
+  const auto platform = [&] {
+    ++asked;
+    return dir.Path() / "org.app";
+  };
+  EXPECT_EQ(KeyValueStore::DefaultPath("someapp", platform), dir.Path() / "org.app" / "save.db");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "org.app"));
+  EXPECT_EQ(Analytics::DefaultPath("someapp", platform),
+            dir.Path() / "org.app" / "analytics.jsonl");
+
+  ScopedEnv homeAgain("HOME", dir.Path().c_str());
+  EXPECT_EQ(KeyValueStore::DefaultPath("someapp", platform),
+            dir.Path() / ".local" / "share" / "someapp" / "save.db");
+  EXPECT_EQ(asked, 2) << "asked only where no XDG folder applies";
 }
 
 TEST(Store, CurrentIsALazyInMemoryStoreUntilSet) {

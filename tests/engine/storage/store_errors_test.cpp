@@ -13,6 +13,7 @@
 
 #include "engine/log/log.h"
 #include "engine/storage/key_value_store.h"
+#include "faulty_files.h"
 #include "temp_dir.h"
 
 namespace engine {
@@ -164,7 +165,7 @@ TEST(KeyValueStoreErrors, ReadOnlyStoreFailsWritesWithALogLine) {
 TEST(KeyValueStoreErrors, ChmodReadOnlyFileFailsWritesWithALogLine) {
   if (geteuid() == 0) {
     GTEST_SKIP() << "running as root: file modes do not stop writes "
-                    "(ReadOnlyStoreFailsWritesWithALogLine covers the failed write)";
+                    "(KeyValueStoreFaults covers an unwritable save through the file layer)";
   }
   TempDir dir;
   const auto path = dir / "save.db";
@@ -246,6 +247,120 @@ TEST(KeyValueStoreErrors, WriteThatRunsOutOfRoomFailsSoftly) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "child failed at check " << WEXITSTATUS(status);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+using engine::testing::FaultyFiles;
+using engine::testing::TempDir;
+
+// A save holding LN = 3, written and closed before any fault.
+std::filesystem::path SaveWithProgress(const TempDir& dir) {
+  const auto path = dir / "save.db";
+  EXPECT_TRUE(KeyValueStore::OpenFile(path)->SetInt("LN", 3));
+  return path;
+}
+
+std::vector<std::string> StoreLines(const LogCapture& log, LogLevel level) {
+  std::vector<std::string> out;
+  for (const LogLine& l : log.Lines())
+    if (l.level == level && l.text.starts_with("store: ")) out.push_back(l.text);
+  return out;
+}
+
+// A save that cannot be written still shows the progress, says so once, and fails writes
+// with one line per kind and a count when it closes. Runs as root too: the faults come from
+// the file layer, not from file modes.
+TEST(KeyValueStoreFaults, AnUnwritableSaveOpensReadOnlyAndCountsItsFailures) {
+  struct Case {
+    const char* name;
+    bool FaultyFiles::*fault;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"read-only file", &FaultyFiles::readOnlyFile, "(the file is read-only)"},
+      {"read-only folder", &FaultyFiles::readOnlyFolder, "(unable to open database file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto path = SaveWithProgress(dir);
+    FaultyFiles files;
+    files.*c.fault = true;
+    LogCapture log;
+    auto store = KeyValueStore::OpenFile(path);
+    ASSERT_FALSE(store->IsInMemory()) << ::testing::PrintToString(log.Texts());
+    EXPECT_EQ(store->Path(), path);
+    EXPECT_TRUE(store->IsReadOnly());
+    EXPECT_EQ(store->GetInt("LN", -1), 3) << "the progress shows";
+    const std::vector<std::string> warnings = StoreLines(log, LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("store: cannot write " + Quoted(path) + " " + c.cause, 0), 0u)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("opened it read-only: progress shows but is not saved"),
+              std::string::npos);
+
+    for (int i = 0; i < 50; ++i) {
+      EXPECT_FALSE(store->SetInt("LN", i));
+    }
+    EXPECT_FALSE(store->DeleteKey("LN"));
+    std::vector<std::string> errors = StoreLines(log, LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u) << "one line per kind, not per write";
+    EXPECT_TRUE(StartsWith(errors[0], "store: SetInt 'LN' failed: ")) << errors[0];
+    EXPECT_TRUE(StartsWith(errors[1], "store: DeleteKey 'LN' failed: ")) << errors[1];
+
+    store.reset();
+    errors = StoreLines(log, LogLevel::Error);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[2],
+              "store: SetInt failed 49 more time(s) in this run: attempt to write a "
+              "readonly database (" +
+                  path.string() + ")");
+  }
+  // Without the fault the file is as it was and writable again.
+  TempDir dir;
+  const auto path = SaveWithProgress(dir);
+  auto store = KeyValueStore::OpenFile(path);
+  EXPECT_FALSE(store->IsReadOnly());
+  EXPECT_TRUE(store->SetInt("LN", 4));
+}
+
+TEST(KeyValueStoreFaults, AFullDiskAtStartNamesTheSystemsError) {
+  TempDir dir;
+  FaultyFiles files;
+  files.diskFull = true;
+  LogCapture log;
+  auto store = KeyValueStore::OpenFile(dir / "save.db");
+  EXPECT_TRUE(store->IsInMemory()) << "nothing to show: the game runs from memory";
+  const std::vector<std::string> errors = StoreLines(log, LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(StartsWith(errors[0], "store: cannot open " + Quoted(dir / "save.db"))) << errors[0];
+  EXPECT_NE(errors[0].find("disk is full"), std::string::npos) << errors[0];
+  EXPECT_GT(files.refusedWrites, 0);
+}
+
+TEST(KeyValueStoreFaults, AFullDiskDuringPlayFailsEachKindOnceAndRecovers) {
+  TempDir dir;
+  const auto path = SaveWithProgress(dir);
+  FaultyFiles files;  // outlives the store, whose files it serves
+  auto store = KeyValueStore::OpenFile(path);
+  LogCapture log;
+  files.diskFull = true;
+  for (int i = 0; i < 20; ++i)
+    EXPECT_FALSE(store->SetString("big" + std::to_string(i), std::string(64 * 1024, 'x')));
+  EXPECT_EQ(store->GetInt("LN", -1), 3) << "earlier progress intact";
+  EXPECT_FALSE(store->IsReadOnly()) << "a full disk is not a read-only store";
+  files.diskFull = false;
+  const std::vector<std::string> errors = StoreLines(log, LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(StartsWith(errors[0], "store: SetString 'big0' failed: ")) << errors[0];
+  EXPECT_NE(errors[0].find("full"), std::string::npos) << errors[0];
+  EXPECT_TRUE(store->SetInt("LN", 5)) << "room again";
+  EXPECT_EQ(store->GetInt("LN"), 5);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/render/icons.h"
 #include "tests/engine/ui/ui_gl_env.h"
 #include "tests/engine/ui/ui_test_util.h"
 
@@ -117,16 +118,24 @@ TEST_F(UIDrawTest, BuiltInSpritesHaveTheirShapes) {
   Image* circle = ImageWidget("Circle", *canvas, 130, 10, 80, 80);
   circle->sprite = "circle";
   Image* icon = ImageWidget("Icon", *canvas, 130, 100, 80, 80);
-  icon->sprite = "icon_brick";
+  // A registered icon: orange, with a transparent left half.
+  RegisterIcon("icon_ui_test", [](int size) {
+    PixelImage image(size, size, {255, 128, 0, 255});
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size / 2; ++x)
+        image.Set(x, y, {0, 0, 0, 0});
+    return image;
+  });
+  icon->sprite = "icon_ui_test";
 
   const Frame f = Draw();
   EXPECT_LE(Distance(f.At(60, 50), Expected(kWhite)), 2) << "panel centre";
   EXPECT_LE(Distance(f.At(12, 12), Expected(kBackdrop)), 2) << "panel corner is cut";
   EXPECT_LE(Distance(f.At(170, 50), Expected(kWhite)), 2) << "disc centre";
   EXPECT_LE(Distance(f.At(133, 13), Expected(kBackdrop)), 2) << "outside the disc";
-  const uitest::Rgb brick = f.At(170, 140);
-  EXPECT_GT(Distance(brick, Expected(kBackdrop)), 40) << "the icon draws something";
-  EXPECT_GT(Distance(brick, Expected(kWhite)), 40) << "in its own colours";
+  EXPECT_LE(Distance(f.At(190, 140), Expected({1, 128 / 255.0f, 0})), 3) << "the icon's colour";
+  EXPECT_LE(Distance(f.At(145, 140), Expected(kBackdrop)), 3) << "its clear half";
+  RegisterIcon("icon_ui_test", nullptr);
 }
 
 TEST_F(UIDrawTest, UnknownSpriteIsReportedOnceAndDrawnPlain) {
@@ -136,7 +145,7 @@ TEST_F(UIDrawTest, UnknownSpriteIsReportedOnceAndDrawnPlain) {
   const Frame f = Draw();
   EXPECT_LE(Distance(f.At(30, 30), Expected(kWhite)), 2);
   EXPECT_EQ(log().Count("ui: Image on 'Badge': sprite 'ui/no_such_picture' is neither a "
-                        "built-in picture (panel, circle, icon_<resource>) nor a PNG file "
+                        "built-in picture (panel, circle, a registered icon) nor a PNG file "
                         "assets/ui/no_such_picture.png; drawn as a plain colour"),
             1);
 }

@@ -11,7 +11,7 @@ namespace {
 
 class DriveFixtureTest : public testkit::WorldTest {};
 
-engine::InputScript Script(const char *text) {
+engine::InputScript Script(const char* text) {
   engine::InputScript script;
   std::string error;
   EXPECT_TRUE(engine::InputScript::Parse(text, script, error)) << error;
@@ -29,20 +29,16 @@ TEST_F(DriveFixtureTest, StraightRunClimbsTheSlopeAndDropsOffTheLedge) {
     DriveFixture fixture = BuildDriveFixture(world(), options);
     const engine::InputScript script =
         Script("down 640 300\nframes 400 move 640 400\nup\nframes 100");
-    const auto path =
-        DriveWithScript(world(), script, script.frameCount(), 0.02f);
+    const auto path = DriveWithScript(world(), script, script.frameCount(), 0.02f);
     ASSERT_EQ(path.size(), static_cast<size_t>(script.frameCount()));
     const float topY =
-        std::max_element(path.begin(), path.end(), [](auto &a, auto &b) {
-          return a.y < b.y;
-        })->y;
+        std::max_element(path.begin(), path.end(), [](auto& a, auto& b) { return a.y < b.y; })->y;
     EXPECT_NEAR(topY, 2.5f, 1e-3f) << "ride height on the terrace";
     EXPECT_GT(path[400].z, 50) << "past the ledge";
     EXPECT_NEAR(path.back().y, 1, 1e-3f) << "back on the ground";
-    EXPECT_NEAR(path.back().z, path[path.size() - 2].z, 1e-4f)
-        << "coasted to a stop";
+    EXPECT_NEAR(path.back().z, path[path.size() - 2].z, 1e-4f) << "coasted to a stop";
     EXPECT_NEAR(path.back().x, 0, 1e-3f);
   }
 }
 
-} // namespace
+}  // namespace

@@ -237,22 +237,20 @@ TEST_F(DamageableTest, LookupRemembersCollidersWithoutADamageable) {
   EXPECT_EQ(DamageableExtensions::GetDamageable(tree->damageableTrigger.Get()), tree);
 }
 
-TEST_F(DamageableTest, ContentSlipsAreOneErrorLineNamingTheObjectAndHitsStillWork) {
-  // No tool template, no hit volume, no item template: each reported once at wake.
+TEST_F(DamageableTest, MissingReferencesBreakNothingAndHitsStillWork) {
+  // No tool template, no hit volume, no item template. Content must set the templates (they
+  // are required fields); a stump made in code still takes hits.
   engine::GameObject* go = MakeInactive("Stump");
   auto* d = go->AddComponent<Damageable>();
   auto* res = go->AddComponent<DamageableResource>();
   res->damageable = d;
   go->SetActive(true);
-  EXPECT_EQ(log().Count("harvest: Damageable 'Stump': field 'damagerToolTemplate' is not set"), 1);
-  EXPECT_EQ(log().Count("harvest: DamageableResource 'Stump': field 'resourceItem' is not set"), 1);
   EXPECT_EQ(d->DamagerToolName(), "");
   d->TakeDamage(60);
   d->TakeDamage(60);
   EXPECT_FLOAT_EQ(d->CurrentHP(), 0);
   EXPECT_EQ(ItemCount(), 0);
   EXPECT_EQ(res->resourceCount_current, 0);
-  EXPECT_EQ(log().Count("harvest: Damageable 'Stump': field 'damagerToolTemplate' is not set"), 1);
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ TEST_F(DropTest, WithoutAPlayerTheItemIsThrownStraightUpAndTheCauseIsLogged) {
   ResourceItem* item = Drop({0, 1, 0}, false);
   EXPECT_TRUE(Near(item->objectRigidBody->velocity(), {0, 5, 0}));
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error,
-                             "items: brick: ResourceStat_Drop needs PlayerManager.instance for the "
-                             "launch direction; the item is thrown straight up"));
+                             "items: brick: ResourceStat_Drop needs a player for the launch "
+                             "direction; the item is thrown straight up"));
 }
 
 TEST_F(DropTest, RandomRotationUsesWholeDegrees) {

@@ -112,7 +112,7 @@ TEST_F(SplashPoolTest, ZeroDurationEndsOnTheFirstFrameAtTheEnd) {
   EXPECT_FALSE(s->gameObject().activeSelf());
 }
 
-TEST_F(SplashPoolTest, MissingTemplateOrEndsAreReported) {
+TEST_F(SplashPoolTest, MissingEndsAreReportedMissingTemplateMakesNothing) {
   Step();
   SplashSolo* s = manager->CreatSplash(start->transform(), end->transform());
   world().DestroyImmediate(end);
@@ -126,8 +126,6 @@ TEST_F(SplashPoolTest, MissingTemplateOrEndsAreReported) {
   manager->splash_stack.clear();
   manager->splashSolo = nullptr;
   EXPECT_EQ(manager->CreatSplash(start->transform(), start->transform()), nullptr);
-  EXPECT_TRUE(
-      log().Contains(engine::LogLevel::Error, "SplashManager: splashes: splashSolo is not set"));
 }
 
 }  // namespace

@@ -124,13 +124,11 @@ TEST_F(HelperTest, RandomStartRotationTurnsTheFirstChild) {
   EXPECT_TRUE(log().Lines().empty());
 }
 
-TEST_F(HelperTest, MissingPiecesAreReported) {
+TEST_F(HelperTest, MissingChildToTurnIsReported) {
   SplashObjectHelper* helper = MakeItem([](SplashObjectHelper& h) {
     h.isRandomStartRotation = true;
     h.splashObjectMovemenet = nullptr;
   });
-  EXPECT_TRUE(log().Contains(engine::LogLevel::Error,
-                             "SplashObjectHelper: item: splashObjectMovemenet is not set"));
   helper->HelperReset();
   EXPECT_TRUE(log().Contains(
       engine::LogLevel::Error,

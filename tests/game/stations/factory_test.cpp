@@ -250,6 +250,8 @@ TEST_F(FactoryTest, TheOutletNamesAColliderWithoutAPile) {
   EXPECT_EQ(log().Count("ERROR: stackplace is NULL   other name: Stranger"), 1);
 }
 
+// An unknown item kind is one line naming the object; a missing output pile (which the loader
+// reports for content) leaves the factory idle as well.
 TEST_F(FactoryTest, BadContentIsOneLineNamingTheObjectAndTheFactoryStaysIdle) {
   engine::GameObject* root = MakeInactive("Kiln");
   auto* bad = root->AddComponent<FactoryManager>();
@@ -259,8 +261,6 @@ TEST_F(FactoryTest, BadContentIsOneLineNamingTheObjectAndTheFactoryStaysIdle) {
   bad->lineTransfrom_start = MakePointUnder(root, "A", {0, 0, 0});
   bad->lineTransfrom_end = MakePointUnder(root, "B", {0, 0, 0});
   root->SetActive(true);
-  EXPECT_TRUE(
-      log().Contains("stations: FactoryManager on 'Kiln': field 'stackPlace_output' is not set"));
   EXPECT_TRUE(
       log().Contains("stations: FactoryManager on 'Kiln': field 'resourceItem_input' "
                      "names the unknown item \"cobble\""));

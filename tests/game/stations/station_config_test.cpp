@@ -1,5 +1,6 @@
-// Bad station content: each station left with one broken field writes one error line naming
-// its object and the field, does nothing with it, and the world keeps running.
+// Bad station content that the loader cannot see (an unknown item kind, an empty store key):
+// one error line naming the object and the field, nothing done with it, the world runs on. An
+// empty designer reference is reported by the loader itself (the required-fields test).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,23 +53,6 @@ struct BadCase {
 
 TEST_F(StationConfigTest, OneLineNamesTheObjectAndTheField) {
   const BadCase cases[] = {
-      {"market without its cash pile",
-       [this](engine::GameObject* go) {
-         auto* market = go->AddComponent<SellMarket>();
-         market->deployTransform = Make("Drop", go)->AddComponent<StackTransform>();
-         market->resourceItem_cash = MakeTemplate("cash");
-         market->cashDropPoint = &go->transform();
-         market->inputTriggerHelper = go->AddComponent<TriggerHelper>();
-       },
-       "stations: SellMarket on 'Broken': field 'cashStackPlace' is not set"},
-      {"pickup without its pile",
-       [this](engine::GameObject* go) {
-         auto* pickup = go->AddComponent<CashCollect>();
-         pickup->triggerHelper = go->AddComponent<TriggerHelper>();
-         pickup->resourceItem = MakeTemplate("cash");
-         pickup->resourceInventory = go->AddComponent<ResourceInventory>();
-       },
-       "stations: CashCollect on 'Broken': field 'stackPlace' is not set"},
       {"producer of an unknown item",
        [this](engine::GameObject* go) {
          auto* producer = go->AddComponent<CashProducerManager>();
@@ -78,17 +62,6 @@ TEST_F(StationConfigTest, OneLineNamesTheObjectAndTheField) {
        },
        "stations: CashProducerManager on 'Broken': field 'resourceItem' names the unknown item "
        "\"coin\""},
-      {"intake without its factory",
-       [this](engine::GameObject* go) { go->AddComponent<FactoryInput>()->stackPlace = Pile(go); },
-       "stations: FactoryInput on 'Broken': field 'factoryManager' is not set"},
-      {"capacity label without its text",
-       [this](engine::GameObject* go) {
-         auto* label = go->AddComponent<FactoryCapacityUI>();
-         label->stackPlace = Pile(go);
-         label->uiCapacityObject = Make("Label", go);
-         label->anim = go->AddComponent<engine::Animation>();
-       },
-       "stations: FactoryCapacityUI on 'Broken': field 'capacityText' is not set"},
       {"market unlock without a store key",
        [this](engine::GameObject* go) {
          auto* unlock = go->AddComponent<SellPackManager>();

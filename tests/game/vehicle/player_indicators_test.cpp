@@ -68,8 +68,6 @@ TEST_F(PlayerTest, IndicatorStartedWithoutAManagerIsReported) {
   sign->StartAction();
   EXPECT_TRUE(log().Contains(
       "player: CanvasControl_FullCapacity on 'Stray' was started without a live PlayerManager"));
-  EXPECT_TRUE(log().Contains(
-      "player: CanvasControl_FullCapacity on 'Stray': field 'stackPlace' is not set"));
   EXPECT_FALSE(go->activeSelf()) << "hidden all the same";
   EXPECT_TRUE(SameRotation(sign->startRotation, {0, 0, 0}));
 }
@@ -208,12 +206,12 @@ TEST_F(PlayerTest, ChangeSpeedBlendsBetweenIdleAndMoving) {
   EXPECT_TRUE(Near(r.tracks->targetSpeed, {0, 3}));
 }
 
-TEST_F(PlayerTest, TracksWithoutARendererAreReportedOnce) {
+TEST_F(PlayerTest, TracksWithoutARendererScrollNothingAndBreakNothing) {
   engine::GameObject* go = MakeInactive("Lonely");
   go->AddComponent<TextureManager>();
   go->SetActive(true);
   Steps(3, 0.02f);
-  EXPECT_EQ(log().Count("player: TextureManager on 'Lonely': field 'material' is not set"), 1);
+  EXPECT_TRUE(log().Texts().empty()) << ::testing::PrintToString(log().Texts());
 }
 
 }  // namespace

@@ -87,8 +87,10 @@ TEST_F(PlayerTest, CompletedBuildingsCountAcrossRuns) {
 TEST_F(PlayerTest, FirstManagerStaysTheInstanceUntilDestroyed) {
   Rig first = MakeRig("First");
   EXPECT_EQ(PlayerManager::instance, first.manager);
+  EXPECT_EQ(PlayerLocator::Get(), static_cast<Player*>(first.manager));
   Rig second = MakeRig("Second");
   EXPECT_EQ(PlayerManager::instance, first.manager) << "the first created stays";
+  EXPECT_EQ(PlayerLocator::Get(), static_cast<Player*>(first.manager)) << "located likewise";
   // The second still wires its own vehicle.
   ASSERT_TRUE(second.pile->AddToStack(Item("brick")));
   EXPECT_EQ(second.inventory->GetItemAmount("brick"), 1);
@@ -99,8 +101,15 @@ TEST_F(PlayerTest, FirstManagerStaysTheInstanceUntilDestroyed) {
   world().DestroyImmediate(first.root);
   EXPECT_FALSE(PlayerManager::instance) << "a destroyed manager counts as absent";
   EXPECT_FALSE(PlayerManager::instance == second.manager) << "no re-election by itself";
+  EXPECT_EQ(PlayerLocator::Get(), nullptr);
   Rig third = MakeRig("Third");
   EXPECT_EQ(PlayerManager::instance, third.manager) << "the next one created takes the place";
+  EXPECT_EQ(PlayerLocator::Get(), static_cast<Player*>(third.manager));
+  third.manager->cameraOffsetAngle = {10, 20, 30};
+  third.manager->canHit = false;
+  EXPECT_EQ(PlayerLocator::Get()->CameraOffsetAngle(), engine::Vector3(10, 20, 30));
+  EXPECT_FALSE(PlayerLocator::Get()->CanHit());
+  EXPECT_EQ(&PlayerLocator::Get()->PlayerTransform(), &third.manager->transform());
 }
 
 TEST_F(PlayerTest, DestroyedManagerIsNoLongerCalledByThePile) {
@@ -134,24 +143,17 @@ TEST_F(PlayerTest, AddCashPlaysTheEffectAndCountsOnTheIndicator) {
   EXPECT_TRUE(r.cashSign->gameObject().activeSelf());
 }
 
-TEST_F(PlayerTest, EmptyDesignerFieldsAreReportedOnceAndNothingBreaks) {
+// Content cannot leave these fields empty (they are required); a manager made in code may.
+TEST_F(PlayerTest, EmptyDesignerFieldsBreakNothing) {
   engine::GameObject* bare = MakeInactive("Bare");
   auto* manager = bare->AddComponent<PlayerManager>();
   bare->SetActive(true);
-  for (const char* field :
-       {"textureManager", "simpleCar", "stackPlace", "canvasControl_FullCapacity",
-        "canvasControl_CashCollection", "driverObject", "resourceInventory", "cashParticle"}) {
-    EXPECT_EQ(log().Count(std::string("player: PlayerManager on 'Bare': field '") + field +
-                          "' is not set"),
-              1)
-        << field;
-  }
   Steps(3, 0.02f);
   manager->AddCash();
   manager->ChangeCarSpeed(nullptr);
   manager->BuidingCreated();
   EXPECT_EQ(engine::Store::GetInt("CreatedBuilding_count"), 1);
-  EXPECT_EQ(log().Lines().size(), 8u) << "nothing more than the eight lines";
+  EXPECT_TRUE(log().Lines().empty()) << log().Lines()[0].text;
 }
 
 TEST_F(PlayerTest, FullyWiredRigLogsNothing) {

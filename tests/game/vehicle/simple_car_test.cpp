@@ -358,26 +358,24 @@ TEST_F(SimpleCarTest, RigidbodyModeMovesByVelocityInTheFixedStep) {
   EXPECT_NEAR(Position().z, speed * kStep, 1e-3f) << "physics moved it during the step";
 }
 
-TEST_F(SimpleCarTest, MissingWheelIsReportedOnceAndTheVehicleStaysPut) {
+TEST_F(SimpleCarTest, MissingWheelKeepsTheVehiclePut) {
   FlatGround();
   CarOptions o;
   o.allWheels = false;
   car = MakeCar(o);
   Drag({1, 0, 0}, 1);
   Steps(5, kStep);
-  EXPECT_EQ(log().Count("vehicle: SimpleCar on 'Vehicle': wheel_RL is not set; the vehicle "
-                        "stays put"),
-            1);
   EXPECT_TRUE(math::Equal(Position(), {0, 1, 0}));
 }
 
-TEST_F(SimpleCarTest, MissingProviderIsReported) {
+TEST_F(SimpleCarTest, MissingProviderLeavesTheCarWithoutInput) {
   FlatGround();
   engine::GameObject* root = MakeInactive("Vehicle");
-  root->AddComponent<SimpleCar>();
+  auto* bare = root->AddComponent<SimpleCar>();
   root->SetActive(true);
-  EXPECT_TRUE(
-      log().Contains("vehicle: SimpleCar on 'Vehicle': inputProvider is not set; no input"));
+  Steps(3, kStep);
+  EXPECT_EQ(bare->input_MoveAmount, 0);
+  EXPECT_TRUE(log().Lines().empty());
 }
 
 }  // namespace

@@ -50,9 +50,7 @@ class FsmProbeMachine : public StateMachine<FsmProbeState> {
   BH_OBJECT(FsmProbeMachine, StateMachine<FsmProbeState>)
 };
 BH_REFLECT(FsmProbeMachine) {
-  auto b = engine::TypeBuilder<FsmProbeMachine>("FsmProbeMachine");
-  StateMachine<FsmProbeState>::Reflect(b);
-  return b.Build();
+  return engine::TypeBuilder<FsmProbeMachine>("FsmProbeMachine").Build();
 }
 
 class StateMachineTest : public testkit::WorldTest {
@@ -83,7 +81,7 @@ class StateMachineTest : public testkit::WorldTest {
   int changes = 0;
 };
 
-TEST_F(StateMachineTest, ReflectionRegistersTheMachineAndAddsItsField) {
+TEST_F(StateMachineTest, TheMachinesTableCarriesItsInitialStateForEveryConcreteMachine) {
   const engine::TypeInfo& base = StateMachine<FsmProbeState>::StaticType();
   EXPECT_EQ(base.name, "StateMachine<FsmProbeState>");
   EXPECT_EQ(engine::types::Find("StateMachine<FsmProbeState>"), &base);
@@ -91,7 +89,12 @@ TEST_F(StateMachineTest, ReflectionRegistersTheMachineAndAddsItsField) {
   const engine::TypeInfo& concrete = FsmProbeMachine::StaticType();
   EXPECT_EQ(concrete.base, &base);
   EXPECT_TRUE(concrete.hasUpdate);
-  ASSERT_NE(concrete.FindField("initialState"), nullptr);
+  ASSERT_NE(base.FindField("initialState"), nullptr);
+  EXPECT_EQ(concrete.FindField("initialState"), base.FindField("initialState"));
+  std::vector<std::string> names;
+  for (const engine::FieldInfo* f : concrete.AllFields())
+    names.push_back(f->name);
+  EXPECT_EQ(names, std::vector<std::string>{"initialState"});
   // State is abstract: the table has no factory.
   EXPECT_FALSE(static_cast<bool>(Korvale::FSM::State::StaticType().create));
 }

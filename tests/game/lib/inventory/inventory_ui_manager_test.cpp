@@ -116,7 +116,8 @@ TEST_F(InventoryUIManagerTest, ASecondViewOfTheSameNameIsReportedAndLeftUnbound)
                    "'brick', already shown by the view on 'first'; keeping the first"}));
 }
 
-TEST_F(InventoryUIManagerTest, MissingInventoryOrViewIsReported) {
+// An empty view slot is refused at load (a required list); one made in code is skipped.
+TEST_F(InventoryUIManagerTest, MissingViewIsSkippedMissingInventoryIsReported) {
   NoteItemUI* brick = View("brickView", "brick");
   FixedInventoryUIManager* manager = Manager({brick});
   manager->inventoryItemUIs.insert(manager->inventoryItemUIs.begin(), nullptr);
@@ -128,8 +129,7 @@ TEST_F(InventoryUIManagerTest, MissingInventoryOrViewIsReported) {
   orphan->target = nullptr;
   Step();
   EXPECT_EQ(log().Texts(),
-            (Lines{"inventory: FixedInventoryUIManager on 'hud': inventoryItemUIs[0] is not set",
-                   "inventory: FixedInventoryUIManager on 'orphanHud' has no inventory to show"}));
+            (Lines{"inventory: FixedInventoryUIManager on 'orphanHud' has no inventory to show"}));
 }
 
 }  // namespace

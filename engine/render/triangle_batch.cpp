@@ -1,0 +1,74 @@
+#include "engine/render/triangle_batch.h"
+
+#include <cstddef>
+
+namespace engine {
+
+void TriangleBatch::Init() {
+  vao_ = gl::VertexArray::Create();
+  vertexBuffer_ = gl::Buffer::Create();
+  indexBuffer_ = gl::Buffer::Create();
+  glBindVertexArray(vao_.Id());
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Id());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_.Id());
+  const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
+  auto attribute = [&](GLuint index, GLint size, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset));
+  };
+  attribute(0, 3, offsetof(SpriteVertex, position));
+  attribute(1, 2, offsetof(SpriteVertex, uv));
+  attribute(2, 4, offsetof(SpriteVertex, color));
+  attribute(3, 4, offsetof(SpriteVertex, color2));
+  attribute(4, 4, offsetof(SpriteVertex, params));
+  attribute(5, 3, offsetof(SpriteVertex, local));
+  glBindVertexArray(0);
+}
+
+void TriangleBatch::Clear() {
+  vertices_.clear();
+  indices_.clear();
+  commands_.clear();
+}
+
+void TriangleBatch::Add(GLuint texture, std::span<const SpriteVertex> vertices,
+                        std::span<const uint32_t> indices, const int clip[4]) {
+  if (indices.empty()) return;
+  const auto base = static_cast<uint32_t>(vertices_.size());
+  vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  const auto first = static_cast<uint32_t>(indices_.size());
+  for (uint32_t i : indices)
+    indices_.push_back(base + i);
+  commands_.push_back({texture,
+                       first,
+                       static_cast<uint32_t>(indices.size()),
+                       {clip[0], clip[1], clip[2], clip[3]}});
+}
+
+int TriangleBatch::Draw() {
+  if (commands_.empty()) return 0;
+  glBindVertexArray(vao_.Id());
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Id());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(SpriteVertex)),
+               vertices_.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_.Id());
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+               indices_.data(), GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_SCISSOR_TEST);
+  int calls = 0;
+  for (const Command& c : commands_) {
+    glScissor(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+    glBindTexture(GL_TEXTURE_2D, c.texture);
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<size_t>(c.firstIndex) * sizeof(uint32_t)));
+    ++calls;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  return calls;
+}
+
+}  // namespace engine

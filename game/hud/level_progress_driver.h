@@ -1,0 +1,31 @@
+#pragma once
+// LevelProgressDriver: fills the level circle with the level's building progress. Each listed
+// site counts 1 once it is completed (its stored "_isCompleted" flag) and its current order's
+// progress (0 to 1) otherwise; a site not yet unlocked counts 0. The circle's target is the mean
+// over the sites, refreshed at start and after every delivery step and completion.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/type_info.h"
+#include "engine/tasks/task.h"
+
+class OrderManager;
+class LevelProgress_Circle;
+
+class LevelProgressDriver : public engine::Component {
+  BH_OBJECT(LevelProgressDriver, engine::Component)
+
+  /// The level's sites, each by its order manager.
+  std::vector<engine::Ref<OrderManager>> sites;
+  /// The circle; the live LevelProgress_Circle when empty.
+  engine::Ref<LevelProgress_Circle> circle;
+
+  void Start() override;
+  void Refresh();
+  /// The mean progress of the sites, 0 to 1.
+  float Progress() const;
+
+ private:
+  engine::Task FirstRefresh();
+};

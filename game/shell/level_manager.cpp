@@ -1,0 +1,71 @@
+#include "game/shell/level_manager.h"
+
+#include "engine/log/log.h"
+#include "engine/scene/scene_manager.h"
+#include "game/shell/level_number.h"
+
+void LevelManager::Awake() {
+  Instance = this;
+}
+
+void LevelManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+std::string LevelManager::LevelSceneName() {
+  LevelManager* manager = Instance.Get();
+  if (!manager) {
+    engine::log::Error("levels: no live LevelManager to pick a level from");
+    return {};
+  }
+  const auto& scenes = manager->allScenes;
+  if (scenes.empty()) {
+    engine::log::Error("levels: LevelManager on '{0}': allScenes is empty",
+                       manager->gameObject().Name());
+    return {};
+  }
+  int level = LevelNumber::Value();
+  if (level < 1) {
+    engine::log::Error("levels: level number {0} is below 1; opening the first level", level);
+    level = 1;
+  }
+  const size_t index = static_cast<size_t>(level - 1) % scenes.size();
+  return scenes[index];
+}
+
+void LevelManager::LoadLevel() {
+  const std::string level = LevelSceneName();
+  if (level.empty()) return;
+  const LevelManager* manager = Instance.Get();
+  if (!manager->loadingScene.empty()) {
+    pendingLevel_ = level;
+    engine::SceneManager::LoadScene(manager->loadingScene);
+  } else {
+    engine::SceneManager::LoadScene(level);
+  }
+}
+
+void LevelManager::NextLevel() {
+  LevelNumber::SetValue(LevelNumber::Value() + 1);
+  LoadLevel();
+}
+
+void LevelManager::RestartLevel() {
+  engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().name);
+}
+
+void Loading::Start() {
+  LevelManager::LoadLevel();
+}
+
+BH_REFLECT(LevelManager) {
+  return engine::TypeBuilder<LevelManager>("LevelManager")
+      .Field<&LevelManager::allScenes>("allScenes")
+      .Field<&LevelManager::loadingScene>("loadingScene")
+      .Order(-900)
+      .Build();
+}
+
+BH_REFLECT(Loading) {
+  return engine::TypeBuilder<Loading>("Loading").Build();
+}

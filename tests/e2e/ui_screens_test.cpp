@@ -1,0 +1,196 @@
+// The game's screens on phones and desktops: every button that can be pressed lies wholly on
+// the screen and is at least 9 mm on its shorter side, in portrait and landscape, at desktop and
+// phone densities; turning the screen lays the UI out again at once.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/input/input_system.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/storage/analytics.h"
+#include "engine/storage/key_value_store.h"
+#include "engine/ui/ui_components.h"
+#include "engine/ui/ui_system.h"
+#include "game/items/game_layers.h"
+#include "game/shell/game_ui_panel.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr float kMinTargetMm = 9.0f;
+
+struct Screen {
+  int width, height;
+  float dpi;
+};
+
+// Buttons as laid out now: their pixel rects where they can be pressed.
+// A laid-out element, in pixels.
+struct PressableButton {
+  std::string name;
+  float x, y, width, height;  // pixels
+};
+
+std::vector<PressableButton> PressableButtons(const engine::UITree& tree) {
+  std::vector<PressableButton> out;
+  for (const engine::UICanvasInfo& canvas : tree.canvases()) {
+    if (canvas.worldSpace) continue;
+    for (int i = canvas.firstNode; i < canvas.endNode; ++i) {
+      const engine::UINode& node = tree.nodes()[i];
+      // Hidden ways: switched off, faded out, or scaled to nothing (a closed panel).
+      if (!node.button || !node.interactable || !node.blocksRaycasts || node.alpha < 0.01f ||
+          node.rect.width <= 0 || node.rect.height <= 0)
+        continue;
+      const float k = canvas.pixelsPerUnit;
+      out.push_back({node.object->Name(), node.rect.x * k, node.rect.y * k, node.rect.width * k,
+                     node.rect.height * k});
+    }
+  }
+  return out;
+}
+
+// Texts as laid out now, with their pixel rects: none may run off the screen's sides.
+std::vector<PressableButton> ShownTexts(const engine::UITree& tree) {
+  std::vector<PressableButton> out;
+  for (const engine::UICanvasInfo& canvas : tree.canvases()) {
+    if (canvas.worldSpace) continue;
+    for (int i = canvas.firstNode; i < canvas.endNode; ++i) {
+      const engine::UINode& node = tree.nodes()[i];
+      const auto* text = dynamic_cast<const engine::Text*>(node.graphic);
+      if (!text || text->text.empty() || node.alpha < 0.01f || node.rect.width <= 0) continue;
+      const float k = canvas.pixelsPerUnit;
+      out.push_back({node.object->Name(), node.rect.x * k, node.rect.y * k, node.rect.width * k,
+                     node.rect.height * k});
+    }
+  }
+  return out;
+}
+
+class UiScreensTest : public testkit::WorldTest {
+ protected:
+  UiScreensTest() {
+    engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
+    engine::Analytics::SetCurrent(engine::Analytics::InMemory());
+    GameUIPanelsManager::Reset();
+  }
+  ~UiScreensTest() override {
+    world_.reset();
+    GameUIPanelsManager::Reset();
+    engine::Store::SetCurrent(nullptr);
+    engine::Analytics::SetCurrent(nullptr);
+  }
+
+  void FreshWorld() {
+    world_.reset();
+    world_ = std::make_unique<engine::World>();
+    GameUIPanelsManager::Reset();
+  }
+  void Open(const char* scene) {
+    ASSERT_TRUE(GameLayers::Load(world()));
+    input = &engine::InputSystem::Install(world());
+    ui = &engine::UISystem::Install(world());
+    ASSERT_TRUE(engine::SceneManager::Of(world()).LoadNow(scene).ok);
+  }
+  void Show(const Screen& s) {
+    input->SetScreenSize(s.width, s.height);
+    input->SetScreenDpi(s.dpi);
+    Step(kDt);  // one frame: the loading screen must not move on to the level yet
+  }
+  void Tap(float x, float y) {
+    input->FeedPointer(true, x, y);
+    Step(kDt);
+    input->FeedPointer(false, x, y);
+    Steps(20, kDt);
+  }
+  // Every pressable button on screen and big enough; returns how many were checked.
+  size_t CheckButtons(const Screen& s, const char* where) {
+    Layout(s);
+    const std::vector<PressableButton> buttons = PressableButtons(ui->tree());
+    const float minPixels = kMinTargetMm / 25.4f * s.dpi;
+    char screen[64];
+    std::snprintf(screen, sizeof screen, "%s at %dx%d, %.0f dpi", where, s.width, s.height, s.dpi);
+    for (const PressableButton& b : buttons) {
+      SCOPED_TRACE(std::string(screen) + ": " + b.name);
+      EXPECT_GE(b.x, -0.5f);
+      EXPECT_GE(b.y, -0.5f);
+      EXPECT_LE(b.x + b.width, s.width + 0.5f);
+      EXPECT_LE(b.y + b.height, s.height + 0.5f);
+      EXPECT_GE(std::min(b.width, b.height), minPixels)
+          << b.width << " x " << b.height << " px, at least " << minPixels;
+    }
+    for (const PressableButton& t : ShownTexts(ui->tree())) {
+      SCOPED_TRACE(std::string(screen) + ": text " + t.name);
+      EXPECT_GE(t.x, -0.5f);
+      EXPECT_LE(t.x + t.width, s.width + 0.5f);
+    }
+    return buttons.size();
+  }
+
+  // Lays the UI out now, as drawing does: the tree's nodes are valid until the scene changes,
+  // and a frame may end with one (the start-up scene opens the loading screen).
+  void Layout(const Screen& s) { ui->BuildDrawList(s.width, s.height, engine::Matrix4(1.0f)); }
+
+  engine::InputSystem* input = nullptr;
+  engine::UISystem* ui = nullptr;
+};
+
+const Screen kScreens[] = {
+    {1280, 720, 96},    // desktop window
+    {1920, 1080, 96},   // full-HD monitor
+    {720, 1280, 320},   // small phone, portrait
+    {1080, 1920, 420},  // phone, portrait
+    {1920, 1080, 420},  // the same phone turned
+    {1440, 3040, 550},  // tall, dense phone
+};
+
+TEST_F(UiScreensTest, TheLevelsButtonsFitAndAreLargeEnoughOnEveryScreen) {
+  Open("playable");
+  for (const Screen& s : kScreens) {
+    Show(s);
+    CheckButtons(s, "start screen");  // the whole screen takes the tap; no button needed
+  }
+  // The gameplay screen behind the start tap.
+  Show(kScreens[3]);
+  Tap(540, 960);
+  for (const Screen& s : kScreens) {
+    Show(s);
+    EXPECT_GT(CheckButtons(s, "gameplay"), 0u);
+  }
+}
+
+TEST_F(UiScreensTest, TheWayInFitsOnEveryScreen) {
+  for (const char* scene : {"startup", "loading"}) {
+    FreshWorld();
+    Open(scene);
+    for (const Screen& s : kScreens) {
+      Show(s);
+      CheckButtons(s, scene);
+    }
+  }
+}
+
+TEST_F(UiScreensTest, TurningThePhoneLaysTheUiOutAgainAtOnce) {
+  Open("playable");
+  Show({1080, 1920, 420});
+  Layout({1080, 1920, 420});
+  const std::vector<PressableButton> portrait = PressableButtons(ui->tree());
+  input->SetScreenSize(1920, 1080);
+  Step(kDt);  // the frame's own layout pass (the system's BeginFrame) sees the turned screen
+  const std::vector<PressableButton> landscape = PressableButtons(ui->tree());
+  ASSERT_EQ(portrait.size(), landscape.size());
+  ASSERT_FALSE(portrait.empty());
+  bool relaid = false;
+  for (size_t i = 0; i < portrait.size(); ++i) {
+    const PressableButton &a = portrait[i], &b = landscape[i];
+    relaid = relaid || a.x != b.x || a.y != b.y || a.width != b.width || a.height != b.height;
+    EXPECT_LE(b.x + b.width, 1920.5f) << b.name;
+    EXPECT_LE(b.y + b.height, 1080.5f) << b.name;
+  }
+  EXPECT_TRUE(relaid) << "laid out for the turned screen in the first frame";
+}
+
+}  // namespace
