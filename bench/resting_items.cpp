@@ -8,11 +8,14 @@
 //                       kinematic body is moved only by the sync). S=0: Bullet's own step,
 //                       which integrates sleeping bodies too; S=1: with our skip of them.
 // Counters: items (made), asleep (items whose body sleeps when timing starts), and for the
-// frame the real-time factor 1/60 s over the time per frame.
+// frame the real-time factor (1/60 s over the time per frame) and moved_m, how far the vehicle
+// got from where timing began.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
+#include "engine/assets/asset_store.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/log/log.h"
@@ -22,10 +25,11 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/key_value_store.h"
-#include "game/devtools/dev_drop_items.h"
+#include "engine/ui/ui_system.h"
 #include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/items/resource_items_list.h"
+#include "game/vehicle/player_manager.h"
 
 namespace {
 
@@ -52,18 +56,23 @@ int CountAsleep(World& world) {
 }
 
 std::unique_ptr<Scene> Build(int items) {
-  log::SetConsoleEnabled(false);
+  log::SetConsoleEnabled(std::getenv("BH_BENCH_LOG") != nullptr);
   Store::SetCurrent(KeyValueStore::OpenInMemory());
   auto s = std::make_unique<Scene>();
   s->world = std::make_unique<World>();
   if (!GameLayers::Load(*s->world)) return nullptr;
   s->input = &InputSystem::Install(*s->world);
   s->input->SetScreenSize(kScreenW, kScreenH);
+  UISystem::Install(*s->world);
   if (!SceneManager::Of(*s->world).LoadNow("playable").ok) return nullptr;
+  // Tap the start screen away, as the player does.
+  s->world->Run(2, kFrame);
+  s->input->FeedPointer(true, kScreenW / 2.0f, kScreenH / 2.0f);
+  s->world->Step(kFrame);
+  s->input->FeedPointer(false);
   s->world->Run(30, kFrame);
 
-  const DevDropItems* dropper = s->world->FindObjectOfType<DevDropItems>();
-  const ResourceItemsList* catalogue = dropper ? dropper->resourceItemsList.Get() : nullptr;
+  const auto* catalogue = Assets::Load<ResourceItemsList>("data/resourceItemsList");
   if (!catalogue) return nullptr;
   // A 25-wide grid, 1 m apart, north of the start and clear of the vehicle's circle.
   for (int i = 0; i < items; ++i) {
@@ -88,8 +97,13 @@ std::unique_ptr<Scene> Build(int items) {
 void BM_DrivingFrame(benchmark::State& state) {
   std::unique_ptr<Scene> s = Build(static_cast<int>(state.range(0)));
   if (!s) return state.SkipWithError("the scene did not load");
+  const PlayerManager* player = PlayerManager::instance.Get();
+  if (!player) return state.SkipWithError("no player");
+  const Vector3 from = player->transform().position();
   for (auto _ : state)
     s->world->Step(kFrame);
+  // Straight-line distance from where timing began: shows that the vehicle did drive.
+  state.counters["moved_m"] = math::Distance(player->transform().position(), from);
   state.counters["items"] = s->items;
   state.counters["asleep"] = s->asleep;
   state.counters["realtime_x"] = benchmark::Counter(
