@@ -86,7 +86,11 @@ void RunWindowLoop(engine::World& world, engine::GraphicsContext& context, const
     // Back from the background, the clock starts again: the time away is not simulated.
     if (events.TakeResumed()) last = now - frequency / 60;
     if (stats) stats->BeginFrame();
-    world.Step(static_cast<float>(static_cast<double>(now - last) / frequency));
+    // A recorded game steps 1/60 s per frame, as its headless replay will.
+    const float dt = o.recordFile.empty()
+                         ? static_cast<float>(static_cast<double>(now - last) / frequency)
+                         : 1.0f / 60.0f;
+    world.Step(dt);
     if (stats) stats->EndFrame();
     last = now;
     ++frame;

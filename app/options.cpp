@@ -37,6 +37,10 @@ bool CheckPaths(const AppOptions& o, std::string& error) {
     error = "--assets: no such folder '" + o.assetRoot + "'";
     return false;
   }
+  if (!o.recordFile.empty() && fs::is_directory(o.recordFile, ec)) {
+    error = "--record: '" + o.recordFile + "' is a folder, not a script file";
+    return false;
+  }
   if (!o.savePath.empty() && fs::is_directory(o.savePath, ec)) {
     error = "--save: '" + o.savePath + "' is a folder, not a save file";
     return false;
@@ -50,7 +54,8 @@ std::string UsageText() {
   return "usage: brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N]\n"
          "                 [--save FILE] [--screenshot FILE] [--scene NAME] [--size WxH]\n"
          "                 [--stats] [--stats-json FILE] [--gles | --gl]\n"
-         "                 [--render-scale S] [--dpi N] [--dev]\n"
+         "                 [--render-scale S] [--dpi N] [--dev] [--autopilot]\n"
+         "                 [--seconds N] [--record FILE]\n"
          "       brickhaul validate [--assets DIR]\n"
          "       brickhaul drive [--input FILE] [--frames N]\n";
 }
@@ -98,6 +103,17 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.seed = static_cast<uint64_t>(n);
     } else if (a == "--dev") {
       o.dev = true;
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--seconds") {
+      const std::string* v = value(a);
+      if (!v) return std::nullopt;
+      if (!ToInt(*v, n) || n < 0 || n > kMaxFrames / 60) {
+        error = "--seconds needs a whole number of seconds from 0 to " +
+                std::to_string(kMaxFrames / 60) + ", got '" + *v + "'";
+        return std::nullopt;
+      }
+      o.frames = static_cast<int>(n) * 60;
     } else if (a == "--render-scale") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;
@@ -129,7 +145,7 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
     } else if (a == "--input" || a == "--save" || a == "--screenshot" || a == "--scene" ||
-               a == "--assets" || a == "--stats-json") {
+               a == "--assets" || a == "--stats-json" || a == "--record") {
       const std::string* v = value(a);
       if (!v) return std::nullopt;
       if (v->empty()) {
@@ -141,6 +157,7 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       if (a == "--screenshot") o.screenshot = *v;
       if (a == "--scene") o.scene = *v;
       if (a == "--assets") o.assetRoot = *v;
+      if (a == "--record") o.recordFile = *v;
       if (a == "--stats-json") {
         o.statsJson = *v;
         o.stats = true;

@@ -2,7 +2,8 @@
 // Command line of the game.
 //   brickhaul [play] [--headless] [--frames N] [--input FILE] [--seed N] [--save FILE]
 //             [--screenshot FILE] [--scene NAME] [--size WxH] [--stats] [--stats-json FILE]
-//             [--gles | --gl] [--render-scale S] [--dpi N] [--dev]
+//             [--gles | --gl] [--render-scale S] [--dpi N] [--dev] [--autopilot]
+//             [--seconds N] [--record FILE]
 //   brickhaul validate [--assets DIR]
 //   brickhaul drive --input FILE [--frames N]      (the driving fixture, prints the path)
 #include <cstdint>
@@ -34,11 +35,16 @@ struct AppOptions {
   std::string statsJson;
   /// Developer mode: the scenes' developer tools and the developer overlay.
   bool dev = false;
+  /// The autopilot plays (a developer tool); headless it prints its progress and a summary.
+  bool autopilot = false;
+  /// Where what the player did is written as an input script; frames then take 1/60 s each.
+  std::string recordFile;
 };
 
 /// Parses argv; on a bad command line returns nullopt and fills `error` (main then prints it
 /// with the usage and exits with 2). Refused: unknown commands and options, a flag without its
 /// value or with an empty one, numbers out of range (--frames 0..10^7), an --input that is not a
-/// regular file, an --assets that is not a folder, a --save that is a folder.
+/// regular file, an --assets that is not a folder, a --save that is a folder. --seconds N is
+/// --frames 60N.
 std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string UsageText();

@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include "app/app_events.h"
+#include "app/autopilot.h"
 #include "app/frame_stats.h"
 #include "app/graphics_loop.h"
+#include "app/input_recorder.h"
 #include "app/ui_overlay.h"
 
 #include <chrono>
@@ -137,6 +139,17 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
     return 1;
   }
 
+  // Both read the frame's latched input, so they come after the input and UI systems.
+  InputRecorder* recorder = o.recordFile.empty() ? nullptr : &InputRecorder::Install(world);
+  Autopilot* pilot = nullptr;
+  if (o.autopilot) {
+    pilot = &Autopilot::Install(world);
+    pilot->onProgress = [](const std::string& line) {
+      std::puts(line.c_str());
+      std::fflush(stdout);
+    };
+  }
+
   std::unique_ptr<FrameStatsRecorder> stats;
   if (o.stats) stats = std::make_unique<FrameStatsRecorder>(world, context != nullptr);
   int rc = 0;
@@ -148,8 +161,21 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
       if (stats) stats->BeginFrame();
       world.Step(kHeadlessFrame);
       if (stats) stats->EndFrame();
+      // The autopilot's run ends with the level.
+      if (pilot && !screenshot && i % 60 == 59 && pilot->AllSitesComplete()) {
+        std::puts("autopilot: level complete");
+        break;
+      }
     }
     if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
+  }
+  if (pilot) std::puts(pilot->SummaryLine().c_str());
+  if (recorder) {
+    std::string error;
+    if (!recorder->Save(o.recordFile, error)) {
+      engine::log::Error("brickhaul: {0}", error);
+      rc = 1;
+    }
   }
   if (stats && !ReportStats(*stats, o.statsJson)) rc = 1;
   return rc;

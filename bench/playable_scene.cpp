@@ -1,7 +1,9 @@
 // Frame cost of the first playable scene (assets/scenes/playable.json) at 1280×720 offscreen on
 // Mesa's llvmpipe: BM_PlayableSubmit times the render system's submission alone (collecting
 // the scene's components and queuing them), BM_PlayableFrame the whole drawn frame (submission,
-// EndFrame and glFinish), BM_PlayableSimulation one headless World step of the scene.
+// EndFrame and glFinish), BM_PlayableSimulation one headless World step of the scene, and
+// BM_PlayableLoad opening the level scene into a fresh headless World (the first load of the
+// process, which also reads every template and asset, is reported as `first_ms`).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -85,5 +87,28 @@ void BM_PlayableSimulation(benchmark::State& state) {
     scene->world->Step(1.0f / 60.0f);
 }
 BENCHMARK(BM_PlayableSimulation)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayableLoad(benchmark::State& state) {
+  log::SetConsoleEnabled(false);
+  static double firstMs = -1;
+  for (auto _ : state) {
+    Store::SetCurrent(KeyValueStore::OpenInMemory());
+    auto world = std::make_unique<World>();
+    if (!GameLayers::Load(*world)) return state.SkipWithError("no physics layers");
+    InputSystem::Install(*world).SetScreenSize(720, 1280);
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = SceneManager::Of(*world).LoadNow("playable").ok;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok) return state.SkipWithError("the scene did not load");
+    if (firstMs < 0) firstMs = seconds * 1000;
+    state.SetIterationTime(seconds);
+    state.PauseTiming();
+    world.reset();  // unloading is not part of the load
+    state.ResumeTiming();
+  }
+  state.counters["first_ms"] = firstMs;
+}
+BENCHMARK(BM_PlayableLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/render/camera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/transform.h"
@@ -38,6 +39,7 @@ Vector2 ScreenSize(const World& world) {
 BH_REFLECT(Camera) {
   return TypeBuilder<Camera>("Camera")
       .Field<&Camera::fieldOfView>("fieldOfView")
+      .Field<&Camera::portraitWidthFit>("portraitWidthFit")
       .Field<&Camera::nearClip>("nearClip")
       .Field<&Camera::farClip>("farClip")
       .Field<&Camera::isMain>("isMain")
@@ -90,7 +92,15 @@ Matrix4 Camera::viewMatrix() const {
 Matrix4 Camera::projectionMatrix() const {
   const float nearPlane = std::max(nearClip, 1e-3f);
   const float farPlane = std::max(farClip, nearPlane * 1.01f);
-  return MakePerspective(fieldOfView, aspect(), nearPlane, farPlane);
+  return MakePerspective(EffectiveFieldOfView(aspect()), aspect(), nearPlane, farPlane);
+}
+
+float Camera::EffectiveFieldOfView(float aspect) const {
+  const float fit = math::Clamp01(portraitWidthFit);
+  if (aspect >= 1.0f || aspect <= 0.0f || fit <= 0.0f) return fieldOfView;
+  const float halfTan = std::tan(glm::radians(fieldOfView) * 0.5f);
+  const float keepWidth = glm::degrees(2.0f * std::atan(halfTan / aspect));
+  return std::min(math::Lerp(fieldOfView, keepWidth, fit), std::max(fieldOfView, 100.0f));
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& point) const {

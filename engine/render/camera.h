@@ -16,8 +16,12 @@ namespace engine {
 class Camera : public Component {
   BH_OBJECT(Camera, Component)
 
-  /// Vertical field of view, degrees.
+  /// Vertical field of view, degrees (on a screen at least as wide as tall).
   float fieldOfView = 50.0f;
+  /// On a screen taller than wide (a phone held upright), how far the vertical field of view
+  /// opens so the view keeps its width: 0 keeps `fieldOfView`, 1 keeps the horizontal field of
+  /// view equal to `fieldOfView` (at most 100 degrees vertically).
+  float portraitWidthFit = 0.0f;
   /// Metres, 0 < nearClip < farClip.
   float nearClip = 0.3f;
   float farClip = 300.0f;
@@ -34,6 +38,9 @@ class Camera : public Component {
   bool fogEnabled = false;
   float fogStart = 60.0f;
   float fogEnd = 140.0f;
+
+  /// The vertical field of view used for a screen of `aspect` (width / height), degrees.
+  float EffectiveFieldOfView(float aspect) const;
 
   /// The first enabled camera with isMain in the current World (enable order), or nullptr.
   static Camera* main();

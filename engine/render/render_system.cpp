@@ -202,7 +202,7 @@ FrameSettings RenderSystem::MakeFrameSettings(bool& hasCamera) const {
   const float aspect = static_cast<float>(s.viewportWidth) / static_cast<float>(s.viewportHeight);
   const float nearPlane = std::max(camera->nearClip, 1e-3f);
   s.view = MakeViewMatrix(t.position(), t.rotation());
-  s.projection = MakePerspective(camera->fieldOfView, aspect, nearPlane,
+  s.projection = MakePerspective(camera->EffectiveFieldOfView(aspect), aspect, nearPlane,
                                  std::max(camera->farClip, nearPlane * 1.01f));
   s.skyTop = camera->skyTop;
   s.skyBottom = camera->skyBottom;

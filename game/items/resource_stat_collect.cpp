@@ -88,6 +88,29 @@ void ResourceStat_Collect::OnFlightEnd() {
   if (listener.Alive()) listener(item);
 }
 
+bool ResourceStat_Collect::Seat() {
+  // Looked up here: an item made during another component's Start is not awake yet.
+  ResourceItem* item = GetComponent<ResourceItem>();
+  const Korvale::Stacking::Stackable* marker = stackable.Get();
+  StackTransform* target = marker ? marker->TargetStackTransform().Get() : nullptr;
+  if (!item || !target) {
+    engine::log::Error("items: {0}: ResourceStat_Collect cannot seat the item: it has no {1}",
+                       Name(), !item ? "ResourceItem" : "target slot");
+    return false;
+  }
+  if (engine::Rigidbody* body = item->objectRigidBody.Get()) body->SetIsKinematic(true);
+  if (engine::Collider* trigger = item->resourceCollider.Get()) trigger->SetEnabled(false);
+  destinationTransform = &target->transform();
+  engine::Transform& own = item->transform();
+  own.SetParent(&target->transform(), false);
+  own.SetLocalPosition(engine::math::kZero);
+  if (isOrderlyTransfrom) own.SetLocalEulerAngles(engine::math::kZero);
+  rotateVec = engine::math::kZero;
+  if (SplashObjectHelper* helper = item->splashObjectHelper.Get())
+    helper->ChangeAutomaticAdding(false, false, false, false);
+  return true;
+}
+
 BH_REFLECT(ResourceStat_Collect) {
   return engine::TypeBuilder<ResourceStat_Collect>("ResourceStat_Collect")
       .Field<&ResourceStat_Collect::destinationTransform>("destinationTransform")

@@ -48,6 +48,11 @@ class ResourceStat_Collect : public ResourceStat {
   /// Arrival (the arc's end action): snap into the destination at zero offset, stop spinning,
   /// square up when orderly, switch the arc effects off, then clear and call the end listener.
   void OnFlightEnd();
+  /// Puts the item at its Stackable target at once, as a finished flight leaves it (no longer
+  /// moved by physics nor collectable, the target's child at zero offset, effects off), without
+  /// a flight and without calling the end listener. The machine's state is the caller's.
+  /// False, with an error line, when there is no target.
+  bool Seat();
 
  protected:
   void OnEnter() override;

@@ -121,6 +121,7 @@ void OrderManager::RefreshOrder(bool isNextOrder) {
   if (isNextOrder && isAllOrderFinished()) return;
 
   std::optional<SimpleOrder> snapshot = LoadOrder();
+  if (!isNextOrder && !snapshot && !orderInfoList.empty()) snapshot = RepairLevel();
   if (isNextOrder || (!snapshot && !orderInfoList.empty())) {
     const OrderInfo* order = OrderToStart();
     if (order == nullptr) {
@@ -164,6 +165,32 @@ void OrderManager::CreateOrderInfo(const SimpleOrder& snapshot) {
   currentInfo = std::make_unique<OrderInfo>(snapshot);
   if (const ResourceItemsList* catalogue = resourceItemsList.Get())
     currentInfo->SetResourceItems(*catalogue);
+}
+
+std::optional<SimpleOrder> OrderManager::RepairLevel() {
+  const int32_t level = orderLevel();
+  const auto size = static_cast<int32_t>(orderInfoList.size());
+  if (level < 1) {
+    engine::log::Error(
+        "orders: {0}: stored level {1} is below 1; the site starts at its first order", Where(),
+        level);
+    orderLevel(1);
+    return std::nullopt;
+  }
+  // Past the end of a list whose orders were all served: the last one stays current, finished.
+  const int32_t served = size == 1 ? 1 : size - 1;
+  if (isOrderRepeatable || level <= served) return std::nullopt;
+  const OrderInfo* last = orderInfoList[static_cast<size_t>(served - 1)].Get();
+  if (last == nullptr) return std::nullopt;
+  engine::log::Error(
+      "orders: {0}: stored level {1} is past the site's {2} orders and {3}_orderString is "
+      "missing; its last order counts as delivered",
+      Where(), level, size, saveKey);
+  SimpleOrder finished(*last);
+  for (SimpleOrderPart& part : finished.parts)
+    part.currentResourceCount = 0;
+  currentOrderString(finished.ToJson());
+  return finished;
 }
 
 const OrderInfo* OrderManager::OrderToStart() const {

@@ -90,6 +90,10 @@ class OrderManager : public engine::Component {
   /// null with an error line when the level points outside the list or the entry is empty.
   const OrderInfo* OrderToStart() const;
   bool FitsSequence(const SimpleOrder& snapshot) const;
+  /// A stored level that no order fits, with no snapshot to go by (an older or damaged save):
+  /// below 1 it is set back to 1 (nullopt: start there); past the end of a served list the
+  /// last order is kept as delivered, so the site can still complete. Logs what it changed.
+  std::optional<SimpleOrder> RepairLevel();
   /// "Parent/Object" for log lines.
   std::string Where() const;
 

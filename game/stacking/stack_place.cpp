@@ -58,6 +58,13 @@ bool StackPlace::AddToStack(ResourceItem* resourceItem) {
   return true;
 }
 
+bool StackPlace::RestoreToStack(ResourceItem* resourceItem) {
+  restoring_ = true;
+  const bool added = AddToStack(resourceItem);
+  restoring_ = false;
+  return added;
+}
+
 ResourceItem* StackPlace::GetFromStack(ResourceItem* resourceItem) {
   if (!resourceItem) return nullptr;
   const bool dropped = DropDestroyedItems();

@@ -54,6 +54,12 @@ class StackPlace : public Korvale::Stacking::StackLayout_Grid3D, public ItemColl
   ResourceItem* GetLastItem();
   /// True when the pile holds at least `needAmount` items of the argument's kind.
   bool IsResourceTypeAvailable(const ResourceItem* resourceItem, int32_t needAmount) const;
+  /// Adds like AddToStack for rebuilding a load that is already counted elsewhere (the
+  /// player's stored inventory): add listeners see IsRestoring() true during the call and must
+  /// not count the item again.
+  bool RestoreToStack(ResourceItem* resourceItem);
+  /// True only inside RestoreToStack.
+  bool IsRestoring() const { return restoring_; }
   /// A lying item's pickup: adds it when the pile has room (HasCapacity), else does nothing.
   bool TryCollect(ResourceItem& item) override { return HasCapacity() && AddToStack(&item); }
   /// Sets `maxCapacity` only: no item leaves, no slot moves, nothing is raised.
@@ -70,4 +76,5 @@ class StackPlace : public Korvale::Stacking::StackLayout_Grid3D, public ItemColl
   void ReclaimOrphanSlots();
 
   int32_t slotsCreated_ = 0;
+  bool restoring_ = false;
 };

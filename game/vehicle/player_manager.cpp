@@ -63,6 +63,8 @@ void PlayerManager::LateUpdate() {
 }
 
 void PlayerManager::OnResourceAdd(ResourceItem* resourceItem) {
+  // A restored load is already in the inventory it was rebuilt from.
+  if (const StackPlace* pile = stackPlace.Get(); pile && pile->IsRestoring()) return;
   if (ResourceInventory* inventory = resourceInventory.Get()) inventory->Add(resourceItem, 1);
 }
 

@@ -28,6 +28,9 @@ BH_REFLECT(SimpleCar) {
       .Field<&SimpleCar::maxForwardSpringEffect>("maxForwardSpringEffect")
       .Field<&SimpleCar::maxRotationSpringEffect>("maxRotationSpringEffect")
       .Field<&SimpleCar::gravity>("gravity")
+      .Field<&SimpleCar::obstacleLayer>("obstacleLayer")
+      .Field<&SimpleCar::bumperReach>("bumperReach")
+      .Field<&SimpleCar::bumperHalfWidth>("bumperHalfWidth")
       .Field<&SimpleCar::m_rigidbody>("m_rigidbody")
       .Operation("ChangeForwardSpeed", &SimpleCar::ChangeForwardSpeed)
       .Build();
@@ -101,6 +104,34 @@ Vector3 SimpleCar::CalcWheelPos(const Vector3& p, float dt, float f, float r,
   return p + Vector3{0, gravity * dt, 0};
 }
 
+Vector3 SimpleCar::BlockedVelocity(const Vector3& center, const Vector3& up,
+                                   const Vector3& velocity, float dt) const {
+  const float speed = math::Magnitude(velocity);
+  if (obstacleLayer.value == 0 || speed <= 0 || dt <= 0) return velocity;
+  const Vector3 dir = velocity / speed;
+  const Vector3 right = math::Normalize(math::Cross(up, dir));
+  const Vector3 base = center - up * wheelsRadius;  // half the ride height
+  Vector3 result = velocity;
+  const float offsets[] = {0, bumperHalfWidth, -bumperHalfWidth};
+  for (float side : offsets) {
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(base + right * side, dir, hit, bumperReach + speed * dt,
+                                  obstacleLayer))
+      continue;
+    Vector3 normal = hit.normal;
+    normal.y = 0;  // walls are upright for the vehicle: never lift it over one
+    if (math::Magnitude(normal) < 1e-4f) continue;
+    normal = math::Normalize(normal);
+    const float into = -math::Dot(result, normal);  // speed into the face
+    if (into <= 0) continue;
+    // Keep the speed that stays short of the face within this step, drop the rest.
+    const float room = std::max(0.0f, hit.distance - bumperReach) * -math::Dot(dir, normal);
+    const float allowed = room / dt;
+    if (into > allowed) result += normal * (into - allowed);
+  }
+  return result;
+}
+
 void SimpleCar::Movement(float dt) {
   if (!WheelsReady()) return;
 
@@ -147,12 +178,14 @@ void SimpleCar::Movement(float dt) {
       math::AngleAxis(rotationAmountSmoothed * maxRotationSpeed * dt, math::kUp);
   transform().SetRotation(look * turn);
 
+  const Vector3 velocity = BlockedVelocity(center, up, forward * speed, dt);
+  if (velocity != forward * speed) currentSpeed_ = math::Magnitude(velocity) * dt;
   if (engine::Rigidbody* body = m_rigidbody.Get()) {
     body->SetPosition(center);  // moves the Transform too
     body->SetFreezeRotation(true, true, true);
     body->SetMaxDepenetrationVelocity(100);
-    body->SetVelocity(forward * speed);
+    body->SetVelocity(velocity);
   } else {
-    transform().SetPosition(center + forward * speed * dt);
+    transform().SetPosition(center + velocity * dt);
   }
 }

@@ -12,6 +12,12 @@
 // Configuration: the four wheel objects must be set (they are expected to be children of the
 // vehicle, in their named corners); a missing one is logged once and the vehicle stays put.
 // A `maxForwardSpeed` of 0 or less gives no pitch spring (the spring is relative to it).
+//
+// Obstacles: the body is kinematic, so nothing in the physics stops it. With `obstacleLayer`
+// set, three rays along the heading (from the centre and the two front corners, at half the
+// ride height) look `bumperReach` ahead of the centre; a hit takes away the part of the move
+// that goes into the obstacle's face, so the vehicle stops at a wall head-on and slides along
+// it at a glance. Steering stays free, so the player turns away. An empty mask never probes.
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -50,6 +56,12 @@ class SimpleCar : public engine::Component {
   float maxRotationSpringEffect = 0;
   /// Vertical speed of a wheel point that finds no ground, units per second (down < 0).
   float gravity = -9.8f;
+  /// Solid obstacles (fence, building footprints) the vehicle stops at; empty: none.
+  engine::LayerMask obstacleLayer;
+  /// Distance from the centre to the front bumper, units; the probe starts there.
+  float bumperReach = 1.6f;
+  /// Half the width of the probe's corner rays, units.
+  float bumperHalfWidth = 0.9f;
   /// When present the vehicle moves by its velocity in the physics step.
   engine::Ref<engine::Rigidbody> m_rigidbody;
 
@@ -84,6 +96,9 @@ class SimpleCar : public engine::Component {
   /// Ground point for a wheel at world position `p`, raised by the spring offsets f and r.
   engine::Vector3 CalcWheelPos(const engine::Vector3& p, float dt, float f, float r,
                                bool& grounded) const;
+  /// `velocity` less what would carry the vehicle into an obstacle ahead within `dt`.
+  engine::Vector3 BlockedVelocity(const engine::Vector3& center, const engine::Vector3& up,
+                                  const engine::Vector3& velocity, float dt) const;
   /// Whether all four wheels are set (content must set them; code-made cars may not).
   bool WheelsReady() const;
 

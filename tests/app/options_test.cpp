@@ -63,6 +63,11 @@ TEST_F(OptionsTest, RefusedCommandLinesSayWhy) {
       {{"--input", "/dev/null"}, "--input: '/dev/null' is not a regular file, not a script file"},
       {{"validate", "--assets", "no/such/assets"}, "--assets: no such folder 'no/such/assets'"},
       {{"--save", folder}, "--save: '" + folder + "' is a folder, not a save file"},
+      {{"--seconds", "-1"}, "--seconds needs a whole number of seconds from 0 to 166666, got '-1'"},
+      {{"--seconds", "166667"},
+       "--seconds needs a whole number of seconds from 0 to 166666, got '166667'"},
+      {{"--record", ""}, "--record needs a non-empty value"},
+      {{"--record", folder}, "--record: '" + folder + "' is a folder, not a script file"},
       {{"fly"}, "unknown command 'fly'"},
       {{"--fly"}, "unknown option '--fly'"},
   };
@@ -104,3 +109,18 @@ TEST_F(OptionsTest, AScriptThatIsRefusedEndsTheRunWithTheUsageCode) {
 }
 
 }  // namespace
+
+TEST_F(OptionsTest, AutopilotRunsAreCountedInSecondsAndRecordingsNameTheirFile) {
+  std::string error;
+  const std::string record = (dir / "game.txt").string();
+  const std::optional<AppOptions> o =
+      ParseOptions({"--headless", "--autopilot", "--seconds", "90", "--record", record}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->autopilot);
+  EXPECT_EQ(o->frames, 90 * 60);
+  EXPECT_EQ(o->recordFile, record);
+  const std::optional<AppOptions> plain = ParseOptions({"--headless"}, error);
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->autopilot);  // never on by default
+  EXPECT_TRUE(plain->recordFile.empty());
+}

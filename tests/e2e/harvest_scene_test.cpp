@@ -1,8 +1,9 @@
-// Plays the playable scene headless by input script: drive to a tree, a rock and a ruined
+// Plays the playable scene headless by injected drags: drive to a tree, a rock and a ruined
 // wall, work each with the tool it needs, and drive through what falls out, so that logs,
 // stones and bricks end up in the vehicle's pile and the player's inventory.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/input/input_script.h"
@@ -53,6 +54,54 @@ class HarvestSceneTest : public testkit::WorldTest {
     Steps(frames, 1.0f / 60.0f);
   }
 
+  /// Drags the finger from the screen's centre towards (x, z) every frame, as a player steering
+  /// by sight (pointer y grows to the north, x to the east; 100 px is full throttle), until the
+  /// vehicle is within `within` metres; then lets go and waits `settle` frames. False when it did
+  /// not get there within `maxFrames`.
+  bool DriveTo(float x, float z, float within, int settle = 30, int maxFrames = 1800) {
+    const engine::Transform& car = player->transform();
+    input.FeedPointer(true, 640, 360);
+    Step(kDt);
+    for (int frame = 0; frame < maxFrames; ++frame) {
+      const engine::Vector3 p = car.position();
+      const float dx = x - p.x, dz = z - p.z;
+      const float distance = std::sqrt(dx * dx + dz * dz);
+      if (distance < within) {
+        input.FeedPointer(false);
+        Steps(settle, kDt);
+        return true;
+      }
+      const float reach = distance > 6 ? 120.0f : 60.0f;  // slower on the last metres
+      input.FeedPointerMove(640 + dx / distance * reach, 360 + dz / distance * reach);
+      Step(kDt);
+    }
+    input.FeedPointer(false);
+    return false;
+  }
+  /// Drives to the named object, stopping `within` metres short of it; with `beyond` set, on
+  /// past it that far along the way the vehicle came (where the pieces it throws land).
+  bool DriveToObject(const char* name, float within, int settle, float beyond = 0) {
+    engine::GameObject* go = world().Find(name);
+    if (!go) {
+      for (Damageable* d : world().FindObjectsOfType<Damageable>())
+        if (d->gameObject().Name() == name) go = &d->gameObject();
+      for (DamageablePart* d : world().FindObjectsOfType<DamageablePart>())
+        if (d->gameObject().Name() == name) go = &d->gameObject();
+    }
+    if (!go) {
+      ADD_FAILURE() << "no " << name << " in the scene";
+      return false;
+    }
+    engine::Vector3 at = go->transform().position();
+    if (beyond > 0) {
+      engine::Vector3 way = at - player->transform().position();
+      way.y = 0;
+      at += engine::math::Normalize(way) * beyond;
+    }
+    return DriveTo(at.x, at.z, within, settle);
+  }
+
+  static constexpr float kDt = 1.0f / 60.0f;
   template <class T = Damageable>
   T* Named(const char* name) {
     for (T* d : world().FindObjectsOfType<T>())
@@ -66,63 +115,21 @@ class HarvestSceneTest : public testkit::WorldTest {
   DamagerAgent* agent = nullptr;
 };
 
-// Screen up is world north (+z), screen right is east (+x); a 100 px drag is full throttle.
-// Forest (north-west) → round the quarry's terrace to its rocks (north-east) → south to the
-// old village's walls. Each leg lets go and waits, so tools work and items land.
-constexpr const char* kRoute = R"(
-# to the forest edge: the cutter fells the first trees; then on through the logs
-down 640 360
-frames 100 move 558 417
-up
-frames 60
-down 640 360
-frames 60 move 600 388
-up
-frames 60
-# south-east to the meadow, then east below the quarry's slope
-down 640 360
-frames 110 move 728 313
-up
-frames 20
-down 640 360
-frames 210 move 740 360
-up
-frames 20
-# north to the first rocks: the miner breaks them; drive through the stones
-down 640 360
-frames 60 move 640 440
-up
-frames 90
-down 640 360
-frames 50 move 672 392
-up
-frames 60
-down 640 360
-frames 40 move 615 385
-up
-frames 60
-# south, then south-west to the old village; the hand breaks a wall from the top
-down 640 360
-frames 150 move 640 260
-up
-frames 20
-down 640 360
-frames 150 move 594 272
-up
-frames 20
-down 640 360
-frames 90 move 559 301
-up
-frames 20
-down 640 360
-frames 40 move 640 320
-up
-frames 150
-)";
-
 TEST_F(HarvestSceneTest, DrivingTheRouteFillsThePileWithLogsStonesAndBricks) {
   Load();
-  Play(kRoute);
+  // North-west to the forest's first tree: the cutter fells it; then through its logs.
+  ASSERT_TRUE(DriveToObject("Tree0", 4.0f, 120));
+  ASSERT_TRUE(DriveToObject("Tree0", 1.0f, 60, 4.0f));
+  // Back across the meadow, up the quarry's ledge to its first rock, then through the stones.
+  ASSERT_TRUE(DriveTo(14, 14, 3));
+  ASSERT_TRUE(DriveTo(24, 24, 2));
+  ASSERT_TRUE(DriveToObject("Rock0", 4.0f, 150));
+  ASSERT_TRUE(DriveToObject("Rock0", 1.0f, 60, 4.0f));
+  // Down off the terrace and south to the old village; the hand breaks a wall from the top.
+  ASSERT_TRUE(DriveTo(14, 14, 3));
+  ASSERT_TRUE(DriveTo(-14, -20, 3));
+  ASSERT_TRUE(DriveTo(-18, -34, 2));
+  ASSERT_TRUE(DriveToObject("RuinedWall1", 3.5f, 240));
 
   StackPlace* pile = player->stackPlace.Get();
   ResourceInventory* inventory = player->resourceInventory.Get();
@@ -158,23 +165,14 @@ TEST_F(HarvestSceneTest, DrivingTheRouteFillsThePileWithLogsStonesAndBricks) {
 
 TEST_F(HarvestSceneTest, AFelledTreeShowsItsStumpAndGrowsBack) {
   Load();
-  Play(R"(
-down 640 360
-frames 100 move 558 417
-up
-frames 60
-)");
+  ASSERT_TRUE(DriveToObject("Tree0", 4.0f, 120));
   auto* tree = Named("Tree0");
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->CurrentHP(), 0);
   engine::Transform& model = tree->transform().GetChild(0)->transform();
   EXPECT_TRUE(model.Find("Stump")->gameObject().activeSelf());
   EXPECT_FALSE(model.Find("Intact")->gameObject().activeSelf());
-  Play(R"(
-down 640 360
-frames 60 move 722 303
-up
-)");  // away from it, then the regrow time
+  ASSERT_TRUE(DriveTo(-4, 0, 3));  // away from it, then the regrow time
   Steps(12 * 60, 1.0f / 60.0f);
   EXPECT_EQ(tree->CurrentHP(), tree->MaxHP);
   EXPECT_TRUE(model.Find("Intact")->gameObject().activeSelf());

@@ -98,6 +98,29 @@ TEST_F(CameraTest, WorldToViewportPointUsesTheScreenAspect) {
   EXPECT_NEAR(camera->WorldToViewportPoint({0, 10, 10}).y, 1.0f, 1e-4f);
 }
 
+TEST_F(CameraTest, AnUprightScreenOpensTheViewToKeepItsWidth) {
+  InputSystem::Install(world()).SetScreenSize(100, 200);  // portrait, aspect 0.5
+  Camera* camera = MakeCamera("Camera");
+  const float keepWidth =
+      2.0f * std::atan(std::tan(25.0f * math::kDeg2Rad) / 0.5f) / math::kDeg2Rad;
+  const struct {
+    float fit, aspect, fov;
+  } cases[] = {
+      {0, 0.5f, 50}, {1, 0.5f, keepWidth}, {0.5f, 0.5f, (50 + keepWidth) / 2},
+      {1, 2.0f, 50},  // landscape is never changed
+      {1, 1.0f, 50},
+  };
+  for (const auto& c : cases) {
+    camera->portraitWidthFit = c.fit;
+    EXPECT_NEAR(camera->EffectiveFieldOfView(c.aspect), c.fov, 1e-3f) << c.fit << " " << c.aspect;
+  }
+  // Projection follows it: with the full fit a point at the half width of a 50-degree
+  // horizontal view sits on the right edge.
+  camera->portraitWidthFit = 1;
+  const float halfWidth = 10.0f * std::tan(25.0f * math::kDeg2Rad);
+  EXPECT_NEAR(camera->WorldToViewportPoint({halfWidth, 0, 10}).x, 1.0f, 1e-4f);
+}
+
 TEST_F(CameraTest, WorldToViewportPointFollowsTheTransform) {
   InputSystem::Install(world()).SetScreenSize(160, 90);
   Camera* camera = MakeCamera("Camera");

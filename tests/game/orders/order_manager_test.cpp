@@ -225,8 +225,6 @@ TEST_F(OrderManagerTest, MissingContentIsOneErrorLineAndNoOrder) {
       {{},
        1,
        "orders: Site/OrderManager: OrderManager has no order to serve: orderInfoList is empty"},
-      {{first}, 4, "orders: Site/OrderManager: stored level 4 is outside the 1 orders of the site"},
-      {{first}, 0, "orders: Site/OrderManager: stored level 0 is outside the 1 orders of the site"},
       {{nullptr}, 1, "orders: Site/OrderManager: orderInfoList entry 0 is empty"},
   };
   for (const Case& c : cases) {
@@ -246,6 +244,36 @@ TEST_F(OrderManagerTest, MissingContentIsOneErrorLineAndNoOrder) {
                              "orders: Site/OrderManager: order 'emptyOrder' (orderInfoList entry "
                              "0) has no parts"));
   EXPECT_TRUE(manager->CurrentOrderInfo()->isOrderFinished());
+}
+
+// A save whose level fits no order and that has no snapshot to go by (older or damaged) never
+// leaves the site without an order: below 1 it starts at the first order; past the served
+// orders the last one is kept as delivered, so the next visit completes the site.
+TEST_F(OrderManagerTest, AStoredLevelThatFitsNoOrderIsRepairedWithAnErrorLine) {
+  struct Case {
+    int32_t storedLevel;
+    int32_t levelAfter;
+    bool finished;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {4, 4, true,
+       "orders: Site/OrderManager: stored level 4 is past the site's 1 orders and "
+       "bad_orderString is missing; its last order counts as delivered"},
+      {0, 1, false,
+       "orders: Site/OrderManager: stored level 0 is below 1; the site starts at its first order"},
+  };
+  for (const Case& c : cases) {
+    engine::Store::DeleteAll();
+    engine::Store::SetInt("bad_level", c.storedLevel);
+    log().Clear();
+    OrderManager* manager = MakeManager({first}, "bad");
+    ASSERT_NE(manager->CurrentOrderInfo(), nullptr) << c.expected;
+    EXPECT_EQ(manager->CurrentOrderInfo()->isOrderFinished(), c.finished) << c.expected;
+    EXPECT_TRUE(log().Contains(engine::LogLevel::Error, c.expected)) << c.expected;
+    EXPECT_EQ(engine::Store::GetInt("bad_level"), c.levelAfter);
+    EXPECT_TRUE(engine::Store::HasKey("bad_orderString"));
+  }
 }
 
 }  // namespace

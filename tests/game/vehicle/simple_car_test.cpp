@@ -378,4 +378,57 @@ TEST_F(SimpleCarTest, MissingProviderLeavesTheCarWithoutInput) {
   EXPECT_TRUE(log().Lines().empty());
 }
 
+// A wall across the road at z 12 (its face at z 11.5). The vehicle's front bumper is 1.6 ahead
+// of its centre, so a vehicle stopped by it rests with its centre at 9.9.
+TEST_F(SimpleCarTest, ObstaclesStopTheVehicleOnlyOnTheProbedLayers) {
+  struct Case {
+    const char* name;
+    bool rigidbody;
+    int wallLayer;
+    uint32_t mask;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"transform drive, wall probed", false, 16, 1u << 16, true},
+      {"body drive, wall probed", true, 16, 1u << 16, true},
+      {"wall on another layer", false, 3, 1u << 16, false},
+      {"no probe", false, 16, 0, false},
+  };
+  for (const Case& c : cases) {
+    FreshWorld();
+    FlatGround();
+    Ground({0, 1, 12}, {20, 3, 1}, c.wallLayer);
+    car = MakeCar({.rigidbody = c.rigidbody});
+    car->obstacleLayer = engine::LayerMask(c.mask);
+    Drag({0, 0, 1}, 1);
+    Steps(200, kStep);  // 4 s at up to 10 m/s: far past the wall when nothing stops it
+    if (c.stops) {
+      EXPECT_NEAR(Position().z, 11.5f - 1.6f, 0.05f) << c.name;
+      EXPECT_LT(car->CurrentSpeed(), 1e-3f) << c.name << ": pressing against the wall";
+      car->transform().SetEulerAngles({0, 90, 0});  // turned away: the way east is free
+      Drag({1, 0, 0}, 1);
+      Steps(100, kStep);
+      EXPECT_GT(Position().x, 5) << c.name << ": drove off along the wall";
+      EXPECT_LT(Position().z, 11.5f) << c.name;
+    } else {
+      EXPECT_GT(Position().z, 20) << c.name;
+    }
+  }
+}
+
+TEST_F(SimpleCarTest, AtAGlanceTheVehicleSlidesAlongAWall) {
+  for (float z : {-10.0f, 10.0f})
+    Ground({10, -0.5f, z}, {40, 1, 20});
+  Ground({0, 1, 12}, {40, 3, 1}, 16);
+  car = MakeCar();
+  car->obstacleLayer = engine::LayerMask(1u << 16);
+  car->transform().SetEulerAngles({0, 30, 0});  // 30 degrees east of the wall's normal
+  car->maxRotationSpeed = 0;                    // hold the heading
+  Drag({0.5f, 0, 0.866f}, 1);
+  Steps(150, kStep);
+  EXPECT_LT(Position().z, 11.5f) << "never through the face";
+  EXPECT_GT(Position().z, 11.5f - 1.6f - 0.5f) << "up against it, give or take a corner";
+  EXPECT_GT(Position().x, 12) << "the part along the face is kept";
+}
+
 }  // namespace
