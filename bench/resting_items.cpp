@@ -2,16 +2,18 @@
 // or 600 resource items lying asleep on the meadow north of the start (dropped there through
 // the catalogue, as harvests drop them, and left to settle before timing):
 //   BM_DrivingFrame/N   one World::Step of 1/60 s (game code, physics sync, Bullet, triggers)
+//                       with the drag turning round, so the vehicle drives in circles
 //   BM_RawBulletStep/N/S  stepSimulation on the same scene's Bullet world alone: the same
 //                       bodies, shapes, pair filter and sleeping state, none of our sync,
 //                       trigger reports or game code (the vehicle stands still here; its
 //                       kinematic body is moved only by the sync). S=0: Bullet's own step,
 //                       which integrates sleeping bodies too; S=1: with our skip of them.
 // Counters: items (made), asleep (items whose body sleeps when timing starts), and for the
-// frame the real-time factor (1/60 s over the time per frame) and moved_m, how far the vehicle
-// got from where timing began.
+// frame the real-time factor (1/60 s over the time per frame) and speed_mps, the vehicle's
+// average speed over the timed frames.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -44,7 +46,10 @@ struct Scene {
   InputSystem* input = nullptr;
   int items = 0;
   int asleep = 0;
+  int steered = 0;
 };
+
+void Steer(Scene& s);
 
 int CountAsleep(World& world) {
   int n = 0;
@@ -86,12 +91,21 @@ std::unique_ptr<Scene> Build(int items) {
   s->world->Run(kSettleFrames, kFrame);
   s->items = items;
   s->asleep = CountAsleep(*s->world);
-  // Hold the pointer down and to the right of where it went down: full throttle, turning.
   s->input->FeedPointer(true, kScreenW / 2.0f, kScreenH / 2.0f);
   s->world->Step(kFrame);
-  s->input->FeedPointerMove(kScreenW / 2.0f + 150, kScreenH / 2.0f + 150);
-  s->world->Run(60, kFrame);
+  for (int i = 0; i < 60; ++i)
+    Steer(*s);
   return s;
+}
+
+// Holds the drag 150 px from where it went down, turning it a full circle every 4 s, so that
+// the vehicle drives round in circles near the start.
+void Steer(Scene& s) {
+  constexpr float kTurn = 2 * 3.14159265f / 240;
+  const float a = kTurn * static_cast<float>(s.steered++ % 240);
+  s.input->FeedPointerMove(kScreenW / 2.0f + 150 * std::cos(a),
+                           kScreenH / 2.0f + 150 * std::sin(a));
+  s.world->Step(kFrame);
 }
 
 void BM_DrivingFrame(benchmark::State& state) {
@@ -99,11 +113,17 @@ void BM_DrivingFrame(benchmark::State& state) {
   if (!s) return state.SkipWithError("the scene did not load");
   const PlayerManager* player = PlayerManager::instance.Get();
   if (!player) return state.SkipWithError("no player");
-  const Vector3 from = player->transform().position();
-  for (auto _ : state)
-    s->world->Step(kFrame);
-  // Straight-line distance from where timing began: shows that the vehicle did drive.
-  state.counters["moved_m"] = math::Distance(player->transform().position(), from);
+  const Transform& vehicle = player->transform();
+  Vector3 last = vehicle.position();
+  double path = 0;
+  for (auto _ : state) {
+    Steer(*s);
+    const Vector3 now = vehicle.position();
+    path += math::Distance(now, last);
+    last = now;
+  }
+  // Metres driven per simulated second: shows that the vehicle did drive.
+  state.counters["speed_mps"] = path / (kFrame * static_cast<double>(state.iterations()));
   state.counters["items"] = s->items;
   state.counters["asleep"] = s->asleep;
   state.counters["realtime_x"] = benchmark::Counter(
