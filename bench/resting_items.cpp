@@ -8,7 +8,8 @@
 //                       trigger reports or game code (the vehicle stands still here; its
 //                       kinematic body is moved only by the sync). S=0: Bullet's own step,
 //                       which integrates sleeping bodies too; S=1: with our skip of them.
-// Counters: items (made), asleep (items whose body sleeps when timing starts), and for the
+// Counters: items (made), asleep (items whose body sleeps when timing starts; asleep_after: when
+// it ends, so the vehicle drove past them, not through them), and for the
 // frame the real-time factor (1/60 s over the time per frame) and speed_mps, the vehicle's
 // average speed over the timed frames.
 #include <benchmark/benchmark.h>
@@ -124,6 +125,7 @@ void BM_DrivingFrame(benchmark::State& state) {
   }
   // Metres driven per simulated second: shows that the vehicle did drive.
   state.counters["speed_mps"] = path / (kFrame * static_cast<double>(state.iterations()));
+  state.counters["asleep_after"] = CountAsleep(*s->world);
   state.counters["items"] = s->items;
   state.counters["asleep"] = s->asleep;
   state.counters["realtime_x"] = benchmark::Counter(
