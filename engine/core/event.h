@@ -39,7 +39,18 @@ class Delegate {
   requires std::is_member_function_pointer_v<M> && std::is_invocable_v<M, C*, Args...>
   static Delegate Bind(C* owner, M method) {
     Delegate d;
-    d.fn_ = [owner, method](Args... a) { std::invoke(method, owner, std::forward<Args>(a)...); };
+    // The method goes by its number in a table of the class's bound methods of this type, so
+    // the call fits std::function's inline buffer: binding and copying allocate nothing once
+    // warm.
+    static std::vector<M> methods;
+    size_t slot = 0;
+    while (slot < methods.size() && methods[slot] != method)
+      ++slot;
+    if (slot == methods.size()) methods.push_back(method);
+    const auto number = static_cast<uint32_t>(slot);
+    d.fn_ = [owner, number](Args... a) {
+      std::invoke(methods[number], owner, std::forward<Args>(a)...);
+    };
     d.owner_ = static_cast<const Object*>(owner)->Id();
     d.key_[0] = (static_cast<uint64_t>(d.owner_.index) << 32) | d.owner_.generation;
     static_assert(sizeof(method) <= 2 * sizeof(uint64_t));

@@ -20,6 +20,7 @@ void Transform::MarkDirty() {
   // A dirty node's descendants are dirty already: a node is only cleaned after its parent.
   if (dirty_) return;
   dirty_ = true;
+  if (hook_) hook_(hookToken_);
   for (Transform* c : children_)
     c->MarkDirty();
 }

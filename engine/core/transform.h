@@ -1,6 +1,12 @@
 #pragma once
 // Transform: local position, rotation and scale, a parent and ordered children. World values
 // are derived through the parent chain and cached until something above changes.
+//
+// Change hook: one system may watch a Transform (SetChangeHook). The hook is called when the
+// world placement may have changed: by every setter and reparenting on this object, and when an
+// ancestor changes while this object's cached world values were clean. So a watcher must read
+// the world values (localToWorldMatrix) after each call, which cleans them, or it may miss the
+// next change above; in exchange an unmoved object costs the watcher nothing.
 #include <string_view>
 #include <vector>
 
@@ -67,6 +73,14 @@ class Transform final : public Component {
   /// Descendant by a "/"-separated path of names, or nullptr.
   Transform* Find(std::string_view path) const;
 
+  using ChangeHook = void (*)(void* token);
+  /// Sets (or with nullptr clears) the one hook told of placement changes; see above.
+  void SetChangeHook(ChangeHook hook, void* token) {
+    hook_ = hook;
+    hookToken_ = hook ? token : nullptr;
+  }
+  void* changeHookToken() const { return hookToken_; }
+
  private:
   friend class World;
   friend class GameObject;
@@ -84,6 +98,8 @@ class Transform final : public Component {
   mutable Matrix4 world_{1.0f};
   mutable Quaternion worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
+  ChangeHook hook_ = nullptr;
+  void* hookToken_ = nullptr;
 };
 
 }  // namespace engine

@@ -84,6 +84,22 @@ void DynamicsWorld::synchronizeMotionStates() {
   }
 }
 
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  if (!skipSleepingPrediction) return btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    if (!body->isActive()) {
+      // Asleep means at rest (Bullet zeroes the velocities): the prediction is the placement,
+      // which the continuous bounds of updateSingleAabb read.
+      body->setInterpolationWorldTransform(body->getWorldTransform());
+      continue;
+    }
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 namespace {
 /// Contact collection that only notes whether the shapes overlap.
 class OverlapResult final : public btManifoldResult {

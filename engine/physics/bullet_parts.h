@@ -8,7 +8,8 @@
 //   - Solver applies each body's maxDepenetrationVelocity to the split-impulse push.
 //   - ChildShapesCollide applies the layer matrix to the children of compound bodies.
 //   - DynamicsWorld notes which dynamic bodies moved in a step, in the walk over the active
-//     bodies that Bullet makes at the end of every step anyway (we use no motion states).
+//     bodies that Bullet makes at the end of every step anyway (we use no motion states), and
+//     does not integrate sleeping bodies.
 //   - ShapesOverlap is the exact overlap test of a trigger and a solid collider.
 #include <vector>
 
@@ -42,9 +43,13 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   /// The dynamic bodies awake at the end of the last step, in Bullet's order. The caller
   /// clears it before stepping.
   std::vector<btRigidBody*> moved;
+  /// Bullet integrates sleeping bodies too (at zero velocity, to where they are); we skip them.
+  /// False gives Bullet's own integration, for comparing against it.
+  bool skipSleepingPrediction = true;
 
  protected:
   void synchronizeMotionStates() override;
+  void predictUnconstraintMotion(btScalar timeStep) override;
 };
 
 /// Whether the trigger's shape at `triggerAt` overlaps the other collider's shape (a solid or a

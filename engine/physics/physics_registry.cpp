@@ -32,11 +32,45 @@ void PhysicsRegistry::Relist(ColliderBody& cb) {
   if (loose && cb.looseSlot == kNoSlot) {
     cb.looseSlot = loose_.size();
     loose_.push_back(&cb);
+    Hook(cb);
   } else if (!loose && cb.looseSlot != kNoSlot) {
     loose_[cb.looseSlot] = nullptr;
     cb.looseSlot = kNoSlot;
     holes_ = true;
+    Unhook(cb);
   }
+}
+
+void PhysicsRegistry::TransformChanged(void* token) {
+  for (auto* cb = static_cast<ColliderBody*>(token); cb; cb = cb->nextOnTransform) {
+    if (cb->placementChanged) continue;
+    cb->placementChanged = true;
+    if (cb->key.trigger) cb->registry->movedTriggers_.push_back(cb);
+  }
+}
+
+void PhysicsRegistry::Hook(ColliderBody& cb) {
+  cb.nextOnTransform = static_cast<ColliderBody*>(cb.transform->changeHookToken());
+  cb.transform->SetChangeHook(&PhysicsRegistry::TransformChanged, &cb);
+  // Read at the next sync, which also cleans the Transform's world values so that the next
+  // change above it calls the hook.
+  cb.placementChanged = true;
+}
+
+void PhysicsRegistry::Unhook(ColliderBody& cb) {
+  auto* head = static_cast<ColliderBody*>(cb.transform->changeHookToken());
+  if (head == &cb) {
+    head = cb.nextOnTransform;
+  } else {
+    for (ColliderBody* c = head; c; c = c->nextOnTransform)
+      if (c->nextOnTransform == &cb) {
+        c->nextOnTransform = cb.nextOnTransform;
+        break;
+      }
+  }
+  cb.transform->SetChangeHook(head ? &PhysicsRegistry::TransformChanged : nullptr, head);
+  cb.nextOnTransform = nullptr;
+  if (cb.key.trigger) std::erase(movedTriggers_, &cb);
 }
 
 RigidbodyState* PhysicsRegistry::NearestBody(const Collider& c, const RigidbodyState* skip) const {
@@ -84,6 +118,7 @@ void PhysicsRegistry::Register(Collider& c) {
   auto owned = std::make_unique<ColliderBody>();
   ColliderBody& cb = *owned;
   cb.system = &system_;
+  cb.registry = this;
   cb.component = &c;
   cb.transform = &c.transform();
   cb.key = KeyOf(c);
@@ -109,7 +144,10 @@ void PhysicsRegistry::Register(Collider& c) {
 
 void PhysicsRegistry::DropCollider(ColliderBody& cb) {
   cb.component->body = nullptr;
-  if (cb.looseSlot != kNoSlot) loose_[cb.looseSlot] = nullptr;
+  if (cb.looseSlot != kNoSlot) {
+    loose_[cb.looseSlot] = nullptr;
+    Unhook(cb);
+  }
   if (cb.key.trigger) {
     triggers_[cb.triggerSlot] = nullptr;
     if (cb.attached) std::erase(cb.attached->triggers, &cb);
@@ -263,8 +301,11 @@ PhysicsRegistry::~PhysicsRegistry() {
     b->component->state = nullptr;
     b->link.Reset();
   }
-  for (auto& c : colliders_)
-    if (c) c->component->body = nullptr;
+  for (auto& c : colliders_) {
+    if (!c) continue;
+    c->component->body = nullptr;
+    c->transform->SetChangeHook(nullptr, nullptr);
+  }
   triggers_.clear();
   colliders_.clear();
   bodies_.clear();

@@ -43,6 +43,10 @@ class PhysicsRegistry {
   void RefreshAllProxies();
 
   const std::vector<ColliderBody*>& triggers() const { return triggers_; }
+  /// Triggers whose Transform changed since the list was last cleared (may repeat; holes are
+  /// null). Loose colliders are told of Transform changes through the Transform's change hook.
+  const std::vector<ColliderBody*>& movedTriggers() const { return movedTriggers_; }
+  void ClearMovedTriggers() { movedTriggers_.clear(); }
   /// Colliders synced on their own: all but the solids on their body's own object.
   const std::vector<ColliderBody*>& loose() const { return loose_; }
   std::vector<std::unique_ptr<RigidbodyState>>& bodies() { return bodies_; }
@@ -54,6 +58,10 @@ class PhysicsRegistry {
   RigidbodyState* NearestBody(const Collider& c, const RigidbodyState* skip) const;
   /// Puts the collider in or out of the list synced on its own.
   void Relist(ColliderBody& cb);
+  /// Joins or leaves the colliders told of their Transform's changes.
+  void Hook(ColliderBody& cb);
+  void Unhook(ColliderBody& cb);
+  static void TransformChanged(void* token);
 
   PhysicsSystem& system_;
   BulletWorld& bullet_;
@@ -64,6 +72,7 @@ class PhysicsRegistry {
   std::vector<std::unique_ptr<ColliderBody>> colliders_;
   std::vector<ColliderBody*> triggers_;
   std::vector<ColliderBody*> loose_;
+  std::vector<ColliderBody*> movedTriggers_;
   std::vector<std::unique_ptr<RigidbodyState>> bodies_;
   std::vector<std::unique_ptr<ControllerState>> controllers_;
   bool holes_ = false;

@@ -35,6 +35,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class CharacterController;
+class PhysicsRegistry;
 class PhysicsSystem;
 struct RigidbodyState;
 struct ColliderBody;
@@ -125,12 +126,17 @@ struct ColliderBody {
   /// The body this collider moves with (solid: part of its shape; trigger: followed).
   RigidbodyState* attached = nullptr;
   ColliderKey key;
+  /// The Transform may have moved since `seen` (set by its change hook while loose).
+  bool placementChanged = true;
   ShapeFields fields;      // as the dims and placement were built from
   Vector3 scale{1, 1, 1};  // lossy scale the dims were built from
   Placement seen;          // the Transform as last looked at
   ShapeDims dims;
 
   PhysicsSystem* system = nullptr;
+  PhysicsRegistry* registry = nullptr;
+  /// The next loose collider on the same Transform (the hook's token is the first).
+  ColliderBody* nextOnTransform = nullptr;
   /// Registration number: unique, never reused; orders iteration and trigger reports.
   uint64_t order = 0;
   /// Trigger pass count when it last moved or changed shape (static or trigger objects).

@@ -67,7 +67,15 @@ void PhysicsSync::SyncCollider(ColliderBody& cb, bool shapeChecks) {
   Collider& c = *cb.component;
   // A body's own object was read by the body's sync of this step.
   const bool onBodyObject = cb.onBodyObject();
-  const Placement seen = onBodyObject ? cb.attached->synced : ReadPlacement(*cb.transform);
+  Placement seen = cb.seen;
+  if (onBodyObject) {
+    seen = cb.attached->synced;
+  } else if (cb.placementChanged) {
+    // Cleaning the world values re-arms the Transform's change hook.
+    cb.placementChanged = false;
+    cb.transform->localToWorldMatrix();
+    seen = ReadPlacement(*cb.transform);
+  }
   bool moved = !(seen == cb.seen);
   cb.seen = seen;
   if (shapeChecks) {
@@ -172,9 +180,22 @@ void PhysicsSync::SyncIn() {
     if (!b->applied.isKinematic) b->body->activate(true);
   }
   forced_.clear();
+  // Loose colliders: a Transform change is known from the hook; the designer fields have no
+  // hook and are compared, with the records and components fetched ahead.
   const std::vector<ColliderBody*>& loose = registry_.loose();
-  for (size_t i = 0; i < loose.size(); ++i)
-    if (loose[i]) SyncCollider(*loose[i], true);
+  constexpr size_t kRecordAhead = 16, kComponentAhead = 8;
+  for (size_t i = 0; i < loose.size(); ++i) {
+    if (i + kRecordAhead < loose.size() && loose[i + kRecordAhead])
+      __builtin_prefetch(loose[i + kRecordAhead]);
+    if (i + kComponentAhead < loose.size() && loose[i + kComponentAhead])
+      __builtin_prefetch(reinterpret_cast<const char*>(loose[i + kComponentAhead]->component) + 48);
+    ColliderBody* cb = loose[i];
+    if (!cb) continue;
+    if (!cb->placementChanged && KeyOf(*cb->component, cb->key.kind) == cb->key &&
+        FieldsOf(*cb->component, cb->key.kind) == cb->fields)
+      continue;
+    SyncCollider(*cb, true);
+  }
   const auto& controllers = registry_.controllers();
   for (size_t i = 0; i < controllers.size(); ++i)
     if (controllers[i]) builder_.PlaceController(*controllers[i]);
@@ -194,8 +215,11 @@ void PhysicsSync::SyncOut() {
     WriteBack(*b);
     watches[b->watch].placement = b->synced;
   }
-  for (ColliderBody* t : registry_.triggers())
-    if (t) SyncCollider(*t, false);
+  // Only triggers whose Transform changed (a body moved them, or code did) follow.
+  const std::vector<ColliderBody*>& moved = registry_.movedTriggers();
+  for (size_t i = 0; i < moved.size(); ++i)
+    if (moved[i] && moved[i]->placementChanged) SyncCollider(*moved[i], false);
+  registry_.ClearMovedTriggers();
 }
 
 void PhysicsSync::QueueVelocityChange(RigidbodyState& s) {

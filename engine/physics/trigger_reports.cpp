@@ -33,8 +33,9 @@ void TriggerReports::Compute(const std::vector<ColliderBody*>& triggers) {
     auto& ghost = static_cast<btGhostObject&>(*t->object);
     const btTransform& at = ghost.getWorldTransform();
     const bool triggerStill = t->movedAt != pass_;
+    // The trigger's bounds, for the body pairs only: found on first need.
     btVector3 tmin, tmax;
-    t->shape->getAabb(at, tmin, tmax);
+    bool haveBounds = false;
     auto add = [&](const ColliderBody& other) {
       current_.push_back(
           {t->order, other.order, Ref<Collider>(t->component), Ref<Collider>(other.component)});
@@ -71,6 +72,10 @@ void TriggerReports::Compute(const std::vector<ColliderBody*>& triggers) {
         const bool bodyStill = triggerStill && s.movedAt != pass_;
         for (const ColliderBody* c : s.solids) {
           if (!layers_.Collide(t->key.layer, c->key.layer)) continue;
+          if (!haveBounds) {
+            t->shape->getAabb(at, tmin, tmax);
+            haveBounds = true;
+          }
           const btTransform placement = frame * c->local;
           btVector3 cmin, cmax;
           c->shape->getAabb(placement, cmin, cmax);

@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_info.h"
 #include "engine/log/log.h"
 #include "engine/ui/ui_components.h"
 
@@ -36,13 +37,29 @@ T* Enabled(const GameObject& object) {
 
 }  // namespace
 
+// Which of the UI kinds an object's components are, read from their reflected types (pointer
+// walks): GetComponent's casts are only made for kinds that are there.
+struct UIKinds {
+  explicit UIKinds(const GameObject& object) {
+    for (const auto& c : object.components()) {
+      const TypeInfo& type = c->Type();
+      rectTransform = rectTransform || type.IsA(RectTransform::StaticType());
+      graphic = graphic || type.IsA(Graphic::StaticType());
+      button = button || type.IsA(Button::StaticType());
+      group = group || type.IsA(CanvasGroup::StaticType());
+    }
+  }
+  bool rectTransform = false, graphic = false, button = false, group = false;
+};
+
 // The UI components of one object.
 struct UITree::Scan {
-  explicit Scan(const GameObject& object)
-      : rectTransform(object.GetComponent<RectTransform>()),
-        graphic(Enabled<Graphic>(object)),
-        button(Enabled<Button>(object)),
-        group(Enabled<CanvasGroup>(object)) {}
+  explicit Scan(const GameObject& object) : Scan(object, UIKinds(object)) {}
+  Scan(const GameObject& object, const UIKinds& kinds)
+      : rectTransform(kinds.rectTransform ? object.GetComponent<RectTransform>() : nullptr),
+        graphic(kinds.graphic ? Enabled<Graphic>(object) : nullptr),
+        button(kinds.button ? Enabled<Button>(object) : nullptr),
+        group(kinds.group ? Enabled<CanvasGroup>(object) : nullptr) {}
 
   RectTransform* rectTransform;
   Graphic* graphic;

@@ -19,17 +19,21 @@ class State : public engine::Component {
 
   /// True once OnInit has run.
   bool inited() const { return m_inited; }
+  /// True once the per-frame step has shown that this state has none (OnUpdate not overridden).
+  bool idle() const { return m_idle; }
 
  protected:
   State() = default;  // abstract: only subclasses are made
 
   virtual void OnInit() {}
   virtual void OnEnter() {}
-  virtual void OnUpdate() {}
+  /// Per-frame work. Overrides do not call this base version: it marks the state as idle.
+  virtual void OnUpdate() { m_idle = true; }
   virtual void OnExit() {}
 
  private:
   bool m_inited = false;
+  bool m_idle = false;
 };
 
 }  // namespace Korvale::FSM

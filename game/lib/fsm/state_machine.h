@@ -9,7 +9,9 @@
 //           that instantiates a machine and calls SetInitialState(s) at once gets s entered
 //           before the first frame, and a ChangeState made before the first frame is followed
 //           by the entry of initialState at Start.
-//   Update  CurrentState's _OnUpdate.
+//   Update  CurrentState's _OnUpdate. A state that has no per-frame work (does not override
+//           OnUpdate) is called once and then skipped until the state changes, so an item
+//           resting in such a state costs its machine one test a frame.
 // Calls on a state that is none or destroyed are skipped.
 //
 // The machine's own table declares "initialState"; a concrete machine inherits it with its
@@ -59,6 +61,7 @@ class StateMachine : public engine::Component {
   void SetInitialState(engine::Ref<T> state) {
     initialState = state;
     _currentState = state;
+    _currentIdle = false;
   }
 
   /// Exits the current state (when live), makes `newState` current, enters it, then raises
@@ -72,22 +75,32 @@ class StateMachine : public engine::Component {
     }
     if (T* current = _currentState.Get()) current->_OnExit();
     _currentState = newState;
+    _currentIdle = false;
     if (T* next = newState.Get()) next->_OnEnter();  // re-read: the exit step may destroy it
     if (StateChangedEvent.HasListeners()) StateChangedEvent.Invoke();
   }
 
-  void Awake() override { _currentState = initialState; }
+  void Awake() override {
+    _currentState = initialState;
+    _currentIdle = false;
+  }
 
   void Start() override {
     if (T* state = initialState.Get()) state->_OnEnter();
   }
 
   void Update() override {
-    if (T* state = _currentState.Get()) state->_OnUpdate();
+    if (_currentIdle) return;
+    T* state = _currentState.Get();
+    if (!state) return;
+    state->_OnUpdate();
+    if (state->idle() && _currentState.Get() == state) _currentIdle = true;
   }
 
  private:
   engine::Ref<T> _currentState;
+  /// The current state showed it has no per-frame work.
+  bool _currentIdle = false;
 };
 
 template <class T>

@@ -11,6 +11,7 @@ class Listener : public engine::Component {
   std::vector<int>* out = nullptr;
   int id = 0;
   void OnValue(int v) { out->push_back(id * 100 + v); }
+  void OnNegated(int v) { out->push_back(-(id * 100 + v)); }
   // Members whose signature differs from the event's but takes its arguments.
   void OnLong(long v) const { out->push_back(id * 1000 + static_cast<int>(v)); }
   int OnValueCounted(const int& v) {
@@ -54,6 +55,24 @@ TEST_F(EventTest, RegistrationOrderAndDoubleRegistration) {
   event.Remove(a, &Listener::OnValue);  // one registration goes, the other stays
   event.Invoke(6);
   EXPECT_EQ(calls, (std::vector<int>{106, 206}));
+}
+
+// Bound methods go by their place in a table per class: each binding must keep its own method,
+// also in copies (a Slot calls a copy).
+TEST_F(EventTest, SeveralMethodsOfOneClassKeepTheirOwnTargets) {
+  Listener* a = MakeListener(1);
+  event.Add(a, &Listener::OnNegated);
+  event.Add(a, &Listener::OnValue);
+  event.Add(a, &Listener::OnNegated);
+  event.Invoke(2);
+  EXPECT_EQ(calls, (std::vector<int>{-102, 102, -102}));
+  calls.clear();
+  event.Remove(a, &Listener::OnValue);
+  engine::Slot<int> slot;
+  slot.Set(engine::Delegate<int>::Bind(a, &Listener::OnValue));
+  event.Invoke(3);
+  slot.Invoke(4);
+  EXPECT_EQ(calls, (std::vector<int>{-103, -103, 104}));
 }
 
 TEST_F(EventTest, DestroyedOwnersAreSkippedAndDropped) {

@@ -60,6 +60,18 @@ struct LeaveCase {
 
 class TriggerLeaveTest : public TriggerTest, public ::testing::WithParamInterface<LeaveCase> {};
 
+// Hangs the zone two levels below a new root at `at` (keeping its place) and lets a step read it,
+// so that a later change of the root reaches the zone only through its ancestors.
+engine::Transform& HangUnder(engine::BoxCollider* zone, const Vector3& at) {
+  engine::World& w = zone->world();
+  engine::GameObject* top = w.CreateGameObject("top", nullptr);
+  top->transform().SetPosition(at);
+  engine::GameObject* middle = w.CreateGameObject("middle", &top->transform());
+  zone->transform().SetParent(&middle->transform());
+  w.Step(0.02f);
+  return top->transform();
+}
+
 // Each change leaves the ball diagonally off a corner of the zone: their bounds still overlap,
 // the shapes do not (the corner edge is 0.28 from the ball's centre, its radius 0.25).
 TEST_P(TriggerLeaveTest, ASleepingBodyLeavesWhenCodeChangesEitherSide) {
@@ -85,6 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"ZoneMoved",
                                 [](engine::Rigidbody*, engine::BoxCollider* zone) {
                                   zone->transform().SetPosition({-2.2f, 0.55f, -2.2f});
+                                }},
+                      LeaveCase{"ZoneMovedByAnAncestor",
+                                [](engine::Rigidbody*, engine::BoxCollider* zone) {
+                                  HangUnder(zone, {1, 0, 1}).SetPosition({-1.2f, 0, -1.2f});
+                                }},
+                      // About a root at (20, 0.55, 20), a 0.9 scale takes the zone to the
+                      // place and size of the shrunk case below.
+                      LeaveCase{"ZoneScaledByAnAncestor",
+                                [](engine::Rigidbody*, engine::BoxCollider* zone) {
+                                  HangUnder(zone, {20, 0.55f, 20}).SetLocalScale({0.9f, 1, 0.9f});
                                 }},
                       LeaveCase{"ZoneShrunk",
                                 [](engine::Rigidbody*, engine::BoxCollider* zone) {

@@ -35,6 +35,17 @@ BH_REFLECT(FsmProbeState) {
       .Build();
 }
 
+// A state with no per-frame work of its own, as an item lying on the ground.
+class FsmRestState : public FsmProbeState {
+  BH_OBJECT(FsmRestState, FsmProbeState)
+
+ protected:
+  void OnUpdate() override { State::OnUpdate(); }  // the base: nothing to do each frame
+};
+BH_REFLECT(FsmRestState) {
+  return engine::TypeBuilder<FsmRestState>("FsmRestState").Build();
+}
+
 class FsmProbeMachine : public StateMachine<FsmProbeState> {
   BH_OBJECT(FsmProbeMachine, StateMachine<FsmProbeState>)
 };
@@ -190,6 +201,31 @@ TEST_F(StateMachineTest, ChangeToAMissingStateIsReportedAndChangesNothing) {
   EXPECT_TRUE(
       log().Contains(engine::LogLevel::Error,
                      "fsm: machine: ChangeState needs a live state; the state is unchanged"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every way of making a state current must bring the per-frame step back after an idle state.
+TEST_F(StateMachineTest, AnIdleStateIsSkippedButTheNextStateIsUpdatedAgain) {
+  FsmProbeMachine* m = MakeMachine("");
+  auto* rest = m->gameObject().AddComponent<FsmRestState>();
+  rest->tag = "rest";
+  m->ChangeState(rest);
+  Steps(3);
+  EXPECT_TRUE(rest->idle());
+  Calls().clear();
+  m->ChangeState(a);
+  Steps(2);
+  EXPECT_EQ(Calls(), (Journal{"rest.Exit", "A.Init", "A.Enter", "A.Update", "A.Update"}));
+
+  m->ChangeState(rest);
+  Steps(2);
+  Calls().clear();
+  m->SetInitialState(b);
+  Step();
+  EXPECT_EQ(Calls(), Journal{"B.Update"});
 }
 
 }  // namespace
