@@ -86,8 +86,10 @@ void Destruction::ComponentNow(Component& c) {
 }
 
 void Destruction::ObjectNow(GameObject& object) {
-  // A local list: hooks may destroy other objects at once.
-  std::vector<GameObject*> subtree;
+  // A list of this call's own: hooks may destroy other objects at once.
+  if (subtreeDepth_ == subtrees_.size()) subtrees_.emplace_back();
+  std::vector<GameObject*>& subtree = subtrees_[subtreeDepth_++];
+  subtree.clear();
   CollectSubtree(object, subtree);
   for (GameObject* go : subtree) {
     go->destroyQueued_ = true;
@@ -112,6 +114,8 @@ void Destruction::ObjectNow(GameObject& object) {
   list.erase(std::remove(list.begin(), list.end(), &t), list.end());
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
     objects_.Release(**it);
+  subtree.clear();
+  --subtreeDepth_;
   lists_.Tidy();
 }
 

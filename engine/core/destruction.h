@@ -5,6 +5,7 @@
 // An object's subtree goes in three sweeps, so that every hook sees the others still in
 // place: first every component gets OnDisable, then OnDestroy (only where Awake ran), then the
 // systems hear of each object and the objects are freed, children before parents.
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -50,6 +51,10 @@ class Destruction {
   TaskScheduler& tasks_;
   std::function<void(GameObject&)> objectGone_;
   std::vector<ObjectId> pending_;
+  /// Subtree lists of the ObjectNow calls in progress (hooks may destroy more at once), kept
+  /// so that destroying allocates nothing once warm; a deque keeps outer lists in place.
+  std::deque<std::vector<GameObject*>> subtrees_;
+  size_t subtreeDepth_ = 0;
 };
 
 }  // namespace engine

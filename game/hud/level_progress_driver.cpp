@@ -7,6 +7,9 @@
 #include "game/shell/stored_flags.h"
 
 void LevelProgressDriver::Start() {
+  completedKeys_.clear();
+  for (const auto& site : sites)
+    completedKeys_.push_back(site ? site->saveKey + "_isCompleted" : std::string());
   for (const auto& site : sites) {
     if (!site) continue;
     site->OnResourceRecieveEvent.Add(this, &LevelProgressDriver::Refresh);
@@ -27,11 +30,14 @@ engine::Task LevelProgressDriver::FirstRefresh() {
 float LevelProgressDriver::Progress() const {
   if (sites.empty()) return 0;
   float sum = 0;
-  for (const auto& site : sites) {
-    const OrderManager* manager = site.Get();
+  for (size_t i = 0; i < sites.size(); ++i) {
+    const OrderManager* manager = sites[i].Get();
     if (!manager) continue;
     const OrderInfo* order = manager->CurrentOrderInfo();
-    if (StoredFlags::GetBool(manager->saveKey + "_isCompleted", false))
+    const bool completed = i < completedKeys_.size()
+                               ? StoredFlags::GetBool(completedKeys_[i], false)
+                               : StoredFlags::GetBool(manager->saveKey + "_isCompleted", false);
+    if (completed)
       sum += 1;
     else if (order)
       sum += order->ProgressPercentage();

@@ -3,6 +3,7 @@
 // site counts 1 once it is completed (its stored "_isCompleted" flag) and its current order's
 // progress (0 to 1) otherwise; a site not yet unlocked counts 0. The circle's target is the mean
 // over the sites, refreshed at start and after every delivery step and completion.
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -28,4 +29,8 @@ class LevelProgressDriver : public engine::Component {
 
  private:
   engine::Task FirstRefresh();
+
+  /// Each site's stored completion key, made once at start (parallel to `sites`), so a refresh
+  /// after every delivery step builds no strings.
+  std::vector<std::string> completedKeys_;
 };
