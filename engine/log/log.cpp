@@ -24,6 +24,7 @@ struct LogCaptureSink final : spdlog::sinks::base_sink<std::mutex> {
 
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (captures.empty()) return;  // nothing to copy the line into
     std::string text(msg.payload.data(), msg.payload.size());
     for (LogCapture* c : captures)
       c->lines_.push_back({ToLevel(msg.level), text});

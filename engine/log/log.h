@@ -3,6 +3,8 @@
 // through LogCapture. Texts use fmt's "{0}"-style placeholders.
 #include <fmt/format.h>
 
+#include <iterator>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,17 +32,24 @@ inline void Error(std::string_view text) {
   Write(LogLevel::Error, text);
 }
 
+/// Formats into a buffer on the stack (lines of a few hundred characters allocate nothing).
+template <class... A>
+void WriteFormatted(LogLevel level, fmt::format_string<A...> f, A&&... a) {
+  fmt::memory_buffer buffer;
+  fmt::format_to(std::back_inserter(buffer), f, std::forward<A>(a)...);
+  Write(level, std::string_view(buffer.data(), buffer.size()));
+}
 template <class... A>
 void Info(fmt::format_string<A...> f, A&&... a) {
-  Write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+  WriteFormatted(LogLevel::Info, f, std::forward<A>(a)...);
 }
 template <class... A>
 void Warning(fmt::format_string<A...> f, A&&... a) {
-  Write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+  WriteFormatted(LogLevel::Warning, f, std::forward<A>(a)...);
 }
 template <class... A>
 void Error(fmt::format_string<A...> f, A&&... a) {
-  Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+  WriteFormatted(LogLevel::Error, f, std::forward<A>(a)...);
 }
 
 /// Names the log after the application (the logger's name in spdlog); "engine" until set.
