@@ -9,6 +9,8 @@
 // allocations per frame after warm-up.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/allocation_counter.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -29,38 +31,6 @@
 #include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/vehicle/player_manager.h"
-
-namespace {
-std::atomic<int64_t> g_allocations{0};
-
-[[gnu::noinline]] void* CountedAlloc(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void Release(void* p) noexcept {
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-  return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-  Release(p);
-}
-void operator delete[](void* p) noexcept {
-  Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  Release(p);
-}
 
 namespace {
 
@@ -123,11 +93,11 @@ void BM_HarvestFrame(benchmark::State& state) {
   if (!s || !s->agent) return state.SkipWithError("the templates did not load");
   if (static_cast<int>(s->agent->damageablesInRange.size()) != trees)
     return state.SkipWithError("not every tree is in reach");
-  const int64_t before = g_allocations.load();
+  const int64_t before = bench::Allocations();
   for (auto _ : state)
     s->world->Step(kFrame);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
   state.counters["in_reach"] = static_cast<double>(s->agent->damageablesInRange.size());
 }
 BENCHMARK(BM_HarvestFrame)
@@ -142,7 +112,7 @@ void BM_HarvestDamageStep(benchmark::State& state) {
   const int trees = static_cast<int>(state.range(0));
   std::unique_ptr<Scene> s = Build(trees);
   if (!s || !s->agent) return state.SkipWithError("the templates did not load");
-  const int64_t before = g_allocations.load();
+  const int64_t before = bench::Allocations();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     s->agent->OnDamage(kFrame);
@@ -151,7 +121,7 @@ void BM_HarvestDamageStep(benchmark::State& state) {
     s->world->Step(kFrame);
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HarvestDamageStep)
     ->Arg(10)
@@ -168,11 +138,11 @@ void BM_BreakerFrame(benchmark::State& state) {
   if (!s || !s->agent) return state.SkipWithError("the templates did not load");
   if (static_cast<int>(s->agent->damageablesInRange.size()) != walls)
     return state.SkipWithError("not every wall is in reach");
-  const int64_t before = g_allocations.load();
+  const int64_t before = bench::Allocations();
   for (auto _ : state)
     s->world->Step(kFrame);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BreakerFrame)->Arg(10)->Arg(40)->Iterations(400)->Unit(benchmark::kMicrosecond);
 

@@ -7,7 +7,9 @@
 // with every building site complete (the map rebuilt along the unlock chain).
 // BM_DeliveryStepAllocations: heap allocations of a warm delivery pass (see there).
 #include <benchmark/benchmark.h>
+
 #include <stdlib.h>
+#include "bench/support/allocation_counter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -131,25 +133,6 @@ BENCHMARK(BM_PlayableStartWithSites)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-// Heap allocations counted process-wide, for the delivery figures below. GCC sees the
-// replaced operator new inlined next to std::free and warns of a mismatch that is not one.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-
 namespace {
 
 // A delivery pass at the workshop of the playable scene, once warm: the vehicle holds 400 logs
@@ -185,10 +168,10 @@ void BM_DeliveryStepAllocations(benchmark::State& state) {
     pile->AddToStack(item);
   }
   world->Run(10, 0.1f);  // idle frames with the load on board
-  uint64_t idle = 0;
-  const uint64_t idleBefore = gAllocations.load();
+  int64_t idle = 0;
+  const int64_t idleBefore = bench::Allocations();
   world->Run(20, 0.1f);
-  idle = gAllocations.load() - idleBefore;
+  idle = bench::Allocations() - idleBefore;
 
   int steps = 0;
   place->orderManager->OnResourceRecieveEvent.Add([&steps] { ++steps; });
@@ -196,7 +179,7 @@ void BM_DeliveryStepAllocations(benchmark::State& state) {
   place->EnterTrigger(collider);
   world->Run(40, 0.1f);  // warm: items in flight, the store's statements, the panel
   steps = 0;
-  const uint64_t before = gAllocations.load();
+  const int64_t before = bench::Allocations();
   for (auto _ : state) {
     if (pile->UsedCapacity() == 0) {
       state.SkipWithError("the load ran out; fewer iterations");
@@ -204,7 +187,7 @@ void BM_DeliveryStepAllocations(benchmark::State& state) {
     }
     world->Step(0.1f);
   }
-  const uint64_t during = gAllocations.load() - before;
+  const int64_t during = bench::Allocations() - before;
   state.counters["steps"] = steps;
   state.counters["allocs_per_step"] = steps ? static_cast<double>(during) / steps : 0.0;
   state.counters["idle_allocs_per_frame"] = static_cast<double>(idle) / 20.0;

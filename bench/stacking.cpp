@@ -4,6 +4,8 @@
 // nothing.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/allocation_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -15,39 +17,6 @@
 #include "engine/log/log.h"
 #include "game/lib/stacking/stackable.h"
 #include "game/stacking/stack_place.h"
-
-namespace {
-std::atomic<int64_t> g_allocations{0};
-
-// Out of line, so the compiler never pairs a visible new with free.
-[[gnu::noinline]] void* CountedAlloc(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void Release(void* p) noexcept {
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-  return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-  Release(p);
-}
-void operator delete[](void* p) noexcept {
-  Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  Release(p);
-}
 
 namespace {
 
@@ -93,10 +62,10 @@ void BM_FillThenTakeFromBottom(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Bench bench(n);
   bench.FillThenTakeFromBottom();  // warm-up: the slot pool reaches N
-  const int64_t before = g_allocations.load();
+  const int64_t before = bench::Allocations();
   for (auto _ : state)
     bench.FillThenTakeFromBottom();
-  ReportPerOp(state, 2 * n, g_allocations.load() - before);
+  ReportPerOp(state, 2 * n, bench::Allocations() - before);
 }
 BENCHMARK(BM_FillThenTakeFromBottom)->Arg(10)->Arg(50)->Arg(100)->Arg(200);
 
@@ -107,12 +76,12 @@ void BM_TakeBottomAddTopAtSize(benchmark::State& state) {
   Bench bench(n);
   for (ResourceItem* item : bench.items)
     bench.pile->AddToStack(item);
-  const int64_t before = g_allocations.load();
+  const int64_t before = bench::Allocations();
   for (auto _ : state) {
     ResourceItem* bottom = bench.pile->stackedItems.front().Get();
     bench.pile->AddToStack(bench.pile->GetFromStack(bottom));
   }
-  ReportPerOp(state, 2, g_allocations.load() - before);
+  ReportPerOp(state, 2, bench::Allocations() - before);
 }
 BENCHMARK(BM_TakeBottomAddTopAtSize)->Arg(10)->Arg(50)->Arg(100)->Arg(200);
 

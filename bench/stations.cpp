@@ -9,6 +9,8 @@
 // grows with that size (bench_stacking) and reads far above a real 10-item load.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/allocation_counter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -30,38 +32,6 @@
 #include "game/stations/factory_manager.h"
 #include "game/stations/factory_output.h"
 #include "game/stations/sell_market.h"
-
-namespace {
-std::atomic<int64_t> g_allocations{0};
-
-[[gnu::noinline]] void* CountedAlloc(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void Release(void* p) noexcept {
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-  return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-  Release(p);
-}
-void operator delete[](void* p) noexcept {
-  Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  Release(p);
-}
 
 namespace {
 
@@ -135,9 +105,9 @@ void Measure(benchmark::State& state, Rig& rig) {
   int64_t allocations = 0;
   int64_t steps = 0;
   for (auto _ : state) {
-    const int64_t before = g_allocations.load();
+    const int64_t before = bench::Allocations();
     rig.world->Step(kDt);
-    allocations += g_allocations.load() - before;
+    allocations += bench::Allocations() - before;
     ++steps;
   }
   state.counters["allocs_per_step"] =
