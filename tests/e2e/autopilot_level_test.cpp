@@ -169,8 +169,10 @@ bool ReadInt(int fd, int32_t* out) {
 }
 
 // The child: plays a fresh save under the autopilot and reports the workshop's missing count
-// on the pipe each time it changed (after the frame, so its snapshot is stored). Never returns.
-[[noreturn]] void PlayingChild(const std::filesystem::path& save, int fd) {
+// on the pipe each time it changed (after the frame, so its snapshot is stored). Once 5 or
+// fewer are missing it waits on `hold` (never written), so the kill lands in the middle of the
+// delivery pass, with logs still to deliver, however fast the pass runs. Never returns.
+[[noreturn]] void PlayingChild(const std::filesystem::path& save, int fd, int hold) {
   engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(save));
   engine::Analytics::SetCurrent(engine::Analytics::InMemory());
   Level level;
@@ -184,22 +186,31 @@ bool ReadInt(int fd, int32_t* out) {
     const int32_t missing = Level::Missing(*workshop);
     if (missing != last && write(fd, &missing, sizeof missing) != sizeof missing) _exit(4);
     last = missing;
+    if (missing <= 5) {
+      char byte;
+      while (read(hold, &byte, 1) < 0 && errno == EINTR) {
+      }
+      _exit(6);
+    }
   }
   _exit(5);
 }
 
 TEST_F(AutopilotLevelTest, AGameKilledDuringADeliveryResumesTheOrderFromItsSnapshot) {
   engine::Store::SetCurrent(nullptr);
-  int fds[2];
+  int fds[2], hold[2];
   ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(pipe(hold), 0);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     close(fds[0]);
-    PlayingChild(dir_ / "save.db", fds[1]);
+    close(hold[1]);
+    PlayingChild(dir_ / "save.db", fds[1], hold[0]);
   }
   close(fds[1]);
-  // Kill it once the pass has taken a few of the 8 logs, wherever it is then.
+  close(hold[0]);
+  // Kill it once the pass has taken a few of the 8 logs (it then waits between two frames).
   int32_t missing = 8;
   while (missing > 5)
     ASSERT_TRUE(ReadInt(fds[0], &missing)) << "the child stopped early";
@@ -208,10 +219,11 @@ TEST_F(AutopilotLevelTest, AGameKilledDuringADeliveryResumesTheOrderFromItsSnaps
   while (ReadInt(fds[0], &missing))
     reported = missing;  // written before the kill
   close(fds[0]);
+  close(hold[1]);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  if (reported == 0) GTEST_SKIP() << "the kill came after the last log";
+  ASSERT_GT(reported, 0) << "logs were still to deliver";
 
   OpenSave();
   Level level;
