@@ -4,13 +4,7 @@
 
 namespace engine {
 
-void SpriteBatch::Init() {
-  vao_ = gl::VertexArray::Create();
-  vertexBuffer_ = gl::Buffer::Create();
-  indexBuffer_ = gl::Buffer::Create();
-  glBindVertexArray(vao_.Id());
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Id());
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_.Id());
+void SetSpriteVertexLayout() {
   const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
   auto attribute = [&](GLuint index, GLint size, size_t offset) {
     glEnableVertexAttribArray(index);
@@ -23,6 +17,16 @@ void SpriteBatch::Init() {
   attribute(3, 4, offsetof(SpriteVertex, color2));
   attribute(4, 4, offsetof(SpriteVertex, params));
   attribute(5, 3, offsetof(SpriteVertex, local));
+}
+
+void SpriteBatch::Init() {
+  vao_ = gl::VertexArray::Create();
+  vertexBuffer_ = gl::Buffer::Create();
+  indexBuffer_ = gl::Buffer::Create();
+  glBindVertexArray(vao_.Id());
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Id());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_.Id());
+  SetSpriteVertexLayout();
   glBindVertexArray(0);
 }
 

@@ -18,6 +18,10 @@ struct SpriteVertex {
   Vector3 local;   // xy: position inside the shape, z: mode
 };
 
+/// Declares SpriteVertex's attributes (locations 0 to 5, as the sprite shader reads them) on
+/// the bound vertex array, for the bound array buffer.
+void SetSpriteVertexLayout();
+
 class SpriteBatch {
  public:
   /// Creates the GL buffers. Needs a current context.

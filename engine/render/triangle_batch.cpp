@@ -1,7 +1,5 @@
 #include "engine/render/triangle_batch.h"
 
-#include <cstddef>
-
 namespace engine {
 
 void TriangleBatch::Init() {
@@ -11,18 +9,7 @@ void TriangleBatch::Init() {
   glBindVertexArray(vao_.Id());
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Id());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_.Id());
-  const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
-  auto attribute = [&](GLuint index, GLint size, size_t offset) {
-    glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offset));
-  };
-  attribute(0, 3, offsetof(SpriteVertex, position));
-  attribute(1, 2, offsetof(SpriteVertex, uv));
-  attribute(2, 4, offsetof(SpriteVertex, color));
-  attribute(3, 4, offsetof(SpriteVertex, color2));
-  attribute(4, 4, offsetof(SpriteVertex, params));
-  attribute(5, 3, offsetof(SpriteVertex, local));
+  SetSpriteVertexLayout();
   glBindVertexArray(0);
 }
 
