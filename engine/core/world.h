@@ -223,8 +223,8 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   for (const auto& o : objects_.objects()) {
     if (!o || o->isTemplate_ || o->destroyQueued_) continue;
     if (!includeInactive && !o->activeInHierarchy_) continue;
-    for (T* t : o->GetComponents<T>())
-      out.push_back(t);
+    for (const auto& c : o->components_)
+      if (T* t = ObjectCast<T>(c.get()); t && !c->destroyQueued_) out.push_back(t);
   }
   return out;
 }
