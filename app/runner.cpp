@@ -217,9 +217,13 @@ int RunGame(const AppOptions& o) {
   }
   if (!context && !o.headless) engine::log::Info("brickhaul: no display found, running headless");
 
-  // Sound: the system's device in a window (silent when none opens), the null output otherwise.
-  engine::AudioDevice audio({.output = context && !screenshot ? engine::AudioOutput::Default
-                                                              : engine::AudioOutput::Null});
+  // Sound: the system's device in a window (silent when none opens). Headless and screenshot
+  // runs play silently with no mixing thread, unless ALSOFT_DRIVERS picks an OpenAL back end
+  // (e.g. "wave" to record the run), which the null output honours.
+  const engine::AudioOutput offWindow =
+      std::getenv("ALSOFT_DRIVERS") ? engine::AudioOutput::Null : engine::AudioOutput::None;
+  engine::AudioDevice audio(
+      {.output = context && !screenshot ? engine::AudioOutput::Default : offWindow});
 
   int rc = 0;
   {
