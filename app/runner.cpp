@@ -161,6 +161,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
       if (stats) stats->BeginFrame();
       world.Step(kHeadlessFrame);
       if (stats) stats->EndFrame();
+      if (world.quitRequested()) break;
       // The autopilot's run ends with the level.
       if (pilot && !screenshot && i % 60 == 59 && pilot->AllSitesComplete()) {
         std::puts("autopilot: level complete");
@@ -169,6 +170,8 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
     }
     if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
   }
+  if (world.quitRequested())
+    engine::log::Info("brickhaul: the game asked to quit after frame {0}", world.time().frameCount);
   if (pilot) std::puts(pilot->SummaryLine().c_str());
   if (recorder) {
     std::string error;
@@ -231,6 +234,8 @@ int RunGame(const AppOptions& o) {
     rc = PlayWorld(world, context.get(), screenshot, script, o);
     // Every way out, a failed start included, tells the components that the app quits.
     world.SendApplicationQuit();
+    // The save file alone then holds the whole progress, even if the process dies on the way out.
+    engine::Store::Current().Checkpoint();
     ReleaseUiGraphics(world);
   }
   engine::AudioClips::Clear();
