@@ -1,7 +1,7 @@
 // The launch floor beside `brickhaul --frames 1 --screenshot`: a process that opens the same
 // offscreen context, clears one frame, presents it and exits. What the game adds on top of this
 // (renderer, shaders, fonts, scenes) is its own start-up cost; the rest is SDL, the driver and
-// the dynamic loader. Time both with farm-bench, e.g. the floor
+// the dynamic loader. Time both as whole processes (e.g. with hyperfine), the floor
 //   build/release/bench/first_frame_floor --size 720x1280
 // against
 //   build/release/app/brickhaul --size 720x1280 --frames 1 --screenshot /tmp/f.png
