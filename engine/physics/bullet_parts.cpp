@@ -1,5 +1,7 @@
 #include "engine/physics/bullet_parts.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -112,12 +114,34 @@ class OverlapResult final : public btManifoldResult {
   bool overlap = false;
 };
 
+// Two convex shapes overlap when GJK finds their cores (the shapes without their margins)
+// intersecting or closer than the two margins together: the same rounded shapes that contact
+// generation uses (a box's corners are rounded by its margin, at most 4 cm). Boolean GJK never
+// needs the penetration depth or a contact manifold, which the contact algorithms build for
+// every touching pair: about a tenth of their cost. Nothing is known when GJK fails to converge.
+enum class Overlap { No, Yes, Unknown };
+
+Overlap ConvexOverlap(const btConvexShape& a, const btTransform& aAt, const btConvexShape& b,
+                      const btTransform& bAt) {
+  btGjkEpaSolver2::sResults r;
+  if (btGjkEpaSolver2::Distance(&a, aAt, &b, bAt, bAt.getOrigin() - aAt.getOrigin(), r))
+    return r.distance < a.getMargin() + b.getMargin() ? Overlap::Yes : Overlap::No;
+  return r.status == btGjkEpaSolver2::sResults::Penetrating ? Overlap::Yes : Overlap::Unknown;
+}
+
 }  // namespace
 
 bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btDispatcherInfo& info,
                    const ColliderBody& trigger, const btTransform& triggerAt,
                    const btCollisionObject* other, const ColliderBody& solid,
                    const btTransform& solidAt) {
+  const btCollisionShape& ts = *trigger.shape;
+  const btCollisionShape& ss = *solid.shape;
+  if (ts.isConvex() && ss.isConvex()) {
+    const Overlap o = ConvexOverlap(static_cast<const btConvexShape&>(ts), triggerAt,
+                                    static_cast<const btConvexShape&>(ss), solidAt);
+    if (o != Overlap::Unknown) return o == Overlap::Yes;
+  }
   btCollisionObjectWrapper a(nullptr, trigger.shape.get(), trigger.object.get(), triggerAt, -1, -1);
   btCollisionObjectWrapper b(nullptr, solid.shape.get(), other, solidAt, -1, -1);
   btCollisionAlgorithm* algorithm =
