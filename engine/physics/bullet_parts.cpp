@@ -79,6 +79,35 @@ void Solver::convertContacts(btPersistentManifold** manifolds, int count,
   }
 }
 
+void DynamicsWorld::PlaceAabb(btCollisionObject* object) {
+  btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+  if (!proxy || !(object->isKinematicObject() ||
+                  object->getInternalType() == btCollisionObject::CO_GHOST_OBJECT))
+    return updateSingleAabb(object);
+  btVector3 lo, hi;
+  object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                            gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  if (!((hi - lo).length2() < btScalar(1e12))) return updateSingleAabb(object);  // Bullet's check
+  const btVector3& haveLo = proxy->m_aabbMin;
+  const btVector3& haveHi = proxy->m_aabbMax;
+  if (haveLo.x() <= lo.x() && haveLo.y() <= lo.y() && haveLo.z() <= lo.z() &&
+      haveHi.x() >= hi.x() && haveHi.y() >= hi.y() && haveHi.z() >= hi.z())
+    return;
+  constexpr btScalar kWider = 0.5f;
+  const btVector3 wider(kWider, kWider, kWider);
+  getBroadphase()->setAabb(proxy, lo - wider, hi + wider, m_dispatcher1);
+}
+
+void DynamicsWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* object = m_collisionObjects[i];
+    if (m_forceUpdateAllAabbs || object->isActive()) PlaceAabb(object);
+  }
+}
+
 void DynamicsWorld::synchronizeMotionStates() {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
