@@ -95,6 +95,10 @@ void ParticleSystem::EmitOne() {
 }
 
 void ParticleSystem::Simulate(float dt) {
+  if (particles_.empty() && !emitting_) {  // idle: one test a frame
+    playing_ = false;
+    return;
+  }
   dt = std::max(dt, 0.0f);
   Vector3 gravity{0, -kGravity * gravityModifier, 0};
   if (simulationSpace == SimulationSpace::Local && gravityModifier != 0.0f)
