@@ -89,6 +89,8 @@ class UISystem : public WorldSystem {
   uint64_t layoutPasses() const { return layoutPasses_; }
   uint64_t drawListBuilds() const { return drawListBuilds_; }
 
+  /// The enabled canvases, in registration order.
+  const std::vector<Ref<Canvas>>& canvases() const { return canvases_; }
   /// Canvas::OnEnable / OnDisable.
   void Register(Canvas& canvas);
   void Unregister(Canvas& canvas);

@@ -5,61 +5,18 @@
 #include <cctype>
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/ui/ui_draw_list.h"
 #include "engine/ui/ui_tree.h"
+#include "tests/engine/ui/ui_describe.h"
 #include "tests/engine/ui/ui_test_util.h"
 
 namespace engine {
 namespace {
 
 using uitest::UITest;
-
-std::string Describe(const UIRect& r) {
-  std::ostringstream out;
-  out << r.x << ',' << r.y << ' ' << r.width << 'x' << r.height;
-  return out.str();
-}
-
-std::string Describe(const Color& c) {
-  std::ostringstream out;
-  out << c.r << ',' << c.g << ',' << c.b << ',' << c.a;
-  return out.str();
-}
-
-// Everything a pass produces that drawing and hit testing use, one line per node and item.
-std::string Describe(const UITree& tree, const UIDrawList& list) {
-  std::ostringstream out;
-  for (const UICanvasInfo& c : tree.canvases())
-    out << "canvas " << c.canvas->Name() << " k=" << c.pixelsPerUnit << " [" << c.firstNode << ','
-        << c.endNode << ")\n";
-  for (int i : tree.screenOrder())
-    out << "screen " << i << '\n';
-  for (const UINode& n : tree.nodes())
-    out << "node " << n.object->Name() << " parent=" << n.parent << " rect=" << Describe(n.rect)
-        << " alpha=" << n.alpha << " interactable=" << n.interactable
-        << " blocks=" << n.blocksRaycasts << " graphic=" << (n.graphic != nullptr)
-        << " button=" << n.buttonNode << '\n';
-  for (const UIDrawCanvas& c : list.canvases()) {
-    out << "draw canvas " << c.canvasIndex << " world=" << c.worldSpace << " model=";
-    for (int col = 0; col < 4; ++col)
-      for (int row = 0; row < 4; ++row)
-        out << c.model[col][row] << ' ';
-    out << '[' << c.firstItem << ',' << c.endItem << ")\n";
-  }
-  for (const UIDrawItem& it : list.items())
-    out << "item " << it.objectName << " kind=" << static_cast<int>(it.kind)
-        << " rect=" << Describe(it.rect) << " color=" << Describe(it.color) << " sprite='"
-        << it.sprite << "' fill=" << static_cast<int>(it.fillMethod) << ':' << it.fillAmount
-        << " radius=" << it.cornerRadius << " text='" << it.text << "' size=" << it.fontSize
-        << " bold=" << it.bold << " align=" << static_cast<int>(it.align) << '/'
-        << static_cast<int>(it.verticalAlign) << " outline=" << it.outlineWidth << ' '
-        << Describe(it.outlineColor) << '\n';
-  return out.str();
-}
 
 // A HUD with a panel (group, label, button), a radial fill and a top canvas; two world-space
 // order panels in front of a camera at the origin looking along +z (view depth is z).
@@ -76,7 +33,6 @@ class UIPassStampTest : public UITest {
 
   UIPassStampTest() {
     hud = MakeCanvas("Hud");
-    canvases.push_back(hud);
     panel = Widget("Panel", *hud, 100, 100, 400, 300);
     group = panel->AddComponent<CanvasGroup>();
     panelImage = panel->AddComponent<Image>();
@@ -91,7 +47,6 @@ class UIPassStampTest : public UITest {
     fill->fillMethod = Image::FillMethod::Radial360;
     fill->fillAmount = 0.25f;
     top = MakeCanvas("Top", 1);
-    canvases.push_back(top);
     ImageWidget("Badge", *top, 0, 0, 50, 50);
     bare = Widget("Bare", *top, 60, 0, 30, 30);
     orderA = WorldCanvas("OrderA", 10);
@@ -104,7 +59,6 @@ class UIPassStampTest : public UITest {
     go->AddComponent<RectTransform>()->sizeDelta = {200, 100};
     go->transform().SetPosition({0, 0, z});
     go->SetActive(true);
-    canvases.push_back(go->GetComponent<Canvas>());
     Widget(std::string(name) + "Count", *go->GetComponent<Canvas>(), 0, 0, 200, 100)
         ->AddComponent<Text>()
         ->text = "3/8";
@@ -115,22 +69,14 @@ class UIPassStampTest : public UITest {
   std::string Kept() {
     ui.BeginFrame();
     ui.Raycast({0, 0});
-    return Describe(ui.tree(), ui.BuildDrawList(width, height, view));
+    return uitest::Describe(ui.tree(), ui.BuildDrawList(width, height, view));
   }
   std::string Fresh() {
-    std::vector<Canvas*> live;
-    for (Canvas* c : canvases)
-      if (c && c->isActiveAndEnabled()) live.push_back(c);
-    UITree tree;
-    tree.Build(live, width, height, input.screenDpi());
-    UIDrawList list;
-    list.Build(tree, view);
-    return Describe(tree, list);
+    return uitest::DescribeFreshPass(ui, width, height, input.screenDpi(), view);
   }
 
   int width = 1280, height = 720;
   Matrix4 view{1.0f};
-  std::vector<Canvas*> canvases;  // in registration order
   Canvas* hud = nullptr;
   Canvas* top = nullptr;
   GameObject* panel = nullptr;
