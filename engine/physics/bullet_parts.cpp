@@ -1,5 +1,7 @@
 #include "engine/physics/bullet_parts.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -77,6 +79,35 @@ void Solver::convertContacts(btPersistentManifold** manifolds, int count,
   }
 }
 
+void DynamicsWorld::PlaceAabb(btCollisionObject* object) {
+  btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+  if (!proxy || !(object->isKinematicObject() ||
+                  object->getInternalType() == btCollisionObject::CO_GHOST_OBJECT))
+    return updateSingleAabb(object);
+  btVector3 lo, hi;
+  object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                            gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  if (!((hi - lo).length2() < btScalar(1e12))) return updateSingleAabb(object);  // Bullet's check
+  const btVector3& haveLo = proxy->m_aabbMin;
+  const btVector3& haveHi = proxy->m_aabbMax;
+  if (haveLo.x() <= lo.x() && haveLo.y() <= lo.y() && haveLo.z() <= lo.z() &&
+      haveHi.x() >= hi.x() && haveHi.y() >= hi.y() && haveHi.z() >= hi.z())
+    return;
+  constexpr btScalar kWider = 0.5f;
+  const btVector3 wider(kWider, kWider, kWider);
+  getBroadphase()->setAabb(proxy, lo - wider, hi + wider, m_dispatcher1);
+}
+
+void DynamicsWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* object = m_collisionObjects[i];
+    if (m_forceUpdateAllAabbs || object->isActive()) PlaceAabb(object);
+  }
+}
+
 void DynamicsWorld::synchronizeMotionStates() {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -112,12 +143,34 @@ class OverlapResult final : public btManifoldResult {
   bool overlap = false;
 };
 
+// Two convex shapes overlap when GJK finds their cores (the shapes without their margins)
+// intersecting or closer than the two margins together: the same rounded shapes that contact
+// generation uses (a box's corners are rounded by its margin, at most 4 cm). Boolean GJK never
+// needs the penetration depth or a contact manifold, which the contact algorithms build for
+// every touching pair: about a tenth of their cost. Nothing is known when GJK fails to converge.
+enum class Overlap { No, Yes, Unknown };
+
+Overlap ConvexOverlap(const btConvexShape& a, const btTransform& aAt, const btConvexShape& b,
+                      const btTransform& bAt) {
+  btGjkEpaSolver2::sResults r;
+  if (btGjkEpaSolver2::Distance(&a, aAt, &b, bAt, bAt.getOrigin() - aAt.getOrigin(), r))
+    return r.distance < a.getMargin() + b.getMargin() ? Overlap::Yes : Overlap::No;
+  return r.status == btGjkEpaSolver2::sResults::Penetrating ? Overlap::Yes : Overlap::Unknown;
+}
+
 }  // namespace
 
 bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btDispatcherInfo& info,
                    const ColliderBody& trigger, const btTransform& triggerAt,
                    const btCollisionObject* other, const ColliderBody& solid,
                    const btTransform& solidAt) {
+  const btCollisionShape& ts = *trigger.shape;
+  const btCollisionShape& ss = *solid.shape;
+  if (ts.isConvex() && ss.isConvex()) {
+    const Overlap o = ConvexOverlap(static_cast<const btConvexShape&>(ts), triggerAt,
+                                    static_cast<const btConvexShape&>(ss), solidAt);
+    if (o != Overlap::Unknown) return o == Overlap::Yes;
+  }
   btCollisionObjectWrapper a(nullptr, trigger.shape.get(), trigger.object.get(), triggerAt, -1, -1);
   btCollisionObjectWrapper b(nullptr, solid.shape.get(), other, solidAt, -1, -1);
   btCollisionAlgorithm* algorithm =

@@ -47,7 +47,15 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   /// False gives Bullet's own integration, for comparing against it.
   bool skipSleepingPrediction = true;
 
+  /// Tells the broadphase where `object` is now. Kinematic bodies and triggers, which code
+  /// moves every step, are given bounds 0.5 m wider on every side and are left alone while they
+  /// stay inside them: the broadphase re-sorts them a few times a metre instead of every step.
+  /// Wider bounds only add candidate pairs, which the exact shape tests then settle. Everything
+  /// else gets Bullet's own tight bounds.
+  void PlaceAabb(btCollisionObject* object);
+
  protected:
+  void updateAabbs() override;
   void synchronizeMotionStates() override;
   void predictUnconstraintMotion(btScalar timeStep) override;
 };

@@ -71,7 +71,7 @@ void PhysicsBuilder::PlaceStandalone(ColliderBody& cb, const Vector3& position,
   cb.placedRotation = rotation;
   cb.movedAt = pass_;
   cb.object->setWorldTransform(MakeTransform(position, rotation));
-  if (cb.link.linked()) bullet_.world().updateSingleAabb(cb.object.get());
+  if (cb.link.linked()) bullet_.world().PlaceAabb(cb.object.get());
 }
 
 void PhysicsBuilder::MakeStandaloneObject(ColliderBody& cb) {
@@ -281,7 +281,7 @@ void PhysicsBuilder::Teleport(RigidbodyState& s, const Vector3& position,
                                    btTransform(btMatrix3x3::getIdentity(), s.com));
   s.movedAt = pass_;
   if (!s.applied.isKinematic) s.body->activate(true);
-  if (s.link.linked()) bullet_.world().updateSingleAabb(s.body.get());
+  if (s.link.linked()) bullet_.world().PlaceAabb(s.body.get());
 }
 
 void PhysicsBuilder::PlaceController(ControllerState& s) {
@@ -297,7 +297,7 @@ void PhysicsBuilder::PlaceController(ControllerState& s) {
   if (!resized && p == s.placedPosition) return;
   s.placedPosition = p;
   s.object->setWorldTransform(MakeTransform(p, Quaternion(1, 0, 0, 0)));
-  if (s.link.linked()) bullet_.world().updateSingleAabb(s.object.get());
+  if (s.link.linked()) bullet_.world().PlaceAabb(s.object.get());
 }
 
 std::unique_ptr<RigidbodyState> PhysicsBuilder::MakeBody(Rigidbody& rb, PhysicsSystem& system,

@@ -70,10 +70,48 @@ class RayQuery final : public btBroadphaseRayCallback {
  private:
   void Test(btCollisionObject* object, const ColliderBody& c, const btTransform& placement) {
     if (!((mask_ >> c.key.layer) & 1u)) return;
+    if (c.shape->getShapeType() == BOX_SHAPE_PROXYTYPE && TestBox(object, c, placement)) return;
     result.current = &c;
     result.basis = placement.getBasis();
     btCollisionWorld::rayTestSingle(from_, to_, object, c.shape.get(), placement, result);
   }
+  // Boxes, the commonest ground and wall, by the slab test in the box's own frame: exact, and a
+  // fraction of the iterative convex cast. A ray that starts inside is left to that cast, which
+  // decides such rays for every shape. True when the box is decided.
+  bool TestBox(btCollisionObject* object, const ColliderBody& c, const btTransform& placement) {
+    const btVector3 half = static_cast<const btBoxShape&>(*c.shape).getHalfExtentsWithMargin();
+    const btTransform toLocal = placement.inverse();
+    const btVector3 a = toLocal * from_.getOrigin(), d = toLocal * to_.getOrigin() - a;
+    if (std::abs(a.x()) <= half.x() && std::abs(a.y()) <= half.y() && std::abs(a.z()) <= half.z())
+      return false;
+    btScalar enter = 0, exit = 1;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(d[i]) < btScalar(1e-12)) {
+        if (std::abs(a[i]) > half[i]) return true;  // parallel to this slab and outside it
+        continue;
+      }
+      btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+      if (t0 > t1) std::swap(t0, t1);
+      if (t0 > enter) {
+        enter = t0;
+        axis = i;
+        side = d[i] > 0 ? -1 : 1;
+      }
+      exit = std::min(exit, t1);
+      if (enter > exit) return true;
+    }
+    if (axis < 0 || enter >= result.m_closestHitFraction) return true;
+    btVector3 n(0, 0, 0);
+    n[axis] = side;
+    result.m_closestHitFraction = enter;
+    result.m_collisionObject = object;
+    result.normal = placement.getBasis() * n;
+    result.collider = &c;
+    return true;
+  }
+
   btTransform from_, to_;
   uint32_t mask_;
 };

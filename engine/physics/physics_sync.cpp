@@ -60,7 +60,7 @@ void PhysicsSync::UpdateChildPlacement(ColliderBody& cb) {
   cb.local = local;
   s.movedAt = pass_;
   s.compound->updateChildTransform(cb.childIndex, local, true);
-  if (s.link.linked()) bullet_.world().updateSingleAabb(s.body.get());
+  if (s.link.linked()) bullet_.world().PlaceAabb(s.body.get());
 }
 
 void PhysicsSync::SyncCollider(ColliderBody& cb, bool shapeChecks) {
@@ -118,7 +118,7 @@ void PhysicsSync::SyncCollider(ColliderBody& cb, bool shapeChecks) {
         }
         builder_.UpdateMass(s);
         s.movedAt = pass_;
-        if (s.link.linked()) bullet_.world().updateSingleAabb(s.body.get());
+        if (s.link.linked()) bullet_.world().PlaceAabb(s.body.get());
       }
     }
   }

@@ -33,9 +33,20 @@ void TriggerReports::Compute(const std::vector<ColliderBody*>& triggers) {
     auto& ghost = static_cast<btGhostObject&>(*t->object);
     const btTransform& at = ghost.getWorldTransform();
     const bool triggerStill = t->movedAt != pass_;
-    // The trigger's bounds, for the body pairs only: found on first need.
+    // The broadphase pairs objects by bounds it may hold wider than the shapes (moving triggers
+    // and kinematic bodies): the shapes' own bounds are compared before the exact test. The
+    // trigger's are found on first need.
     btVector3 tmin, tmax;
     bool haveBounds = false;
+    auto boundsMeet = [&](const btCollisionShape& shape, const btTransform& shapeAt) {
+      if (!haveBounds) {
+        t->shape->getAabb(at, tmin, tmax);
+        haveBounds = true;
+      }
+      btVector3 cmin, cmax;
+      shape.getAabb(shapeAt, cmin, cmax);
+      return TestAabbAgainstAabb2(tmin, tmax, cmin, cmax);
+    };
     auto add = [&](const ColliderBody& other) {
       current_.push_back(
           {t->order, other.order, Ref<Collider>(t->component), Ref<Collider>(other.component)});
@@ -58,12 +69,14 @@ void TriggerReports::Compute(const std::vector<ColliderBody*>& triggers) {
         if (!t->attached) continue;  // static meets static: never reported
         const ColliderBody& c = *oi->collider;
         if (!layers_.Collide(t->key.layer, c.key.layer)) continue;
+        if (!boundsMeet(*c.shape, o->getWorldTransform())) continue;
         test(o, c, o->getWorldTransform(), triggerStill && c.movedAt != pass_);
       } else if (oi->kind == ProxyKind::kTrigger) {
         const ColliderBody& c = *oi->collider;
         // Both ghosts list the pair: it is taken from the one registered first.
         if (c.order < t->order || c.attached == t->attached) continue;
         if (!layers_.Collide(t->key.layer, c.key.layer)) continue;
+        if (!boundsMeet(*c.shape, o->getWorldTransform())) continue;
         test(o, c, o->getWorldTransform(), triggerStill && c.movedAt != pass_);
       } else if (oi->kind == ProxyKind::kBody) {
         const RigidbodyState& s = *oi->body;
@@ -72,14 +85,8 @@ void TriggerReports::Compute(const std::vector<ColliderBody*>& triggers) {
         const bool bodyStill = triggerStill && s.movedAt != pass_;
         for (const ColliderBody* c : s.solids) {
           if (!layers_.Collide(t->key.layer, c->key.layer)) continue;
-          if (!haveBounds) {
-            t->shape->getAabb(at, tmin, tmax);
-            haveBounds = true;
-          }
           const btTransform placement = frame * c->local;
-          btVector3 cmin, cmax;
-          c->shape->getAabb(placement, cmin, cmax);
-          if (!TestAabbAgainstAabb2(tmin, tmax, cmin, cmax)) continue;
+          if (!boundsMeet(*c->shape, placement)) continue;
           test(o, *c, placement, bodyStill);
         }
       }

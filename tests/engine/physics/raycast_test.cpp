@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/engine/physics/physics_fixture.h"
 
 namespace physics_test {
@@ -49,6 +51,30 @@ TEST_F(RaycastTest, HitsTheSideOfAStaticBoxWithItsNormal) {
   ASSERT_TRUE(Raycast({0, 0, 0}, {1, 0, 0}, hit, 10));
   EXPECT_NEAR(hit.distance, 4, 1e-3f);
   EXPECT_NEAR(hit.normal.x, -1, 1e-4f);
+}
+
+TEST_F(RaycastTest, TurnedBoxesAnswerWithTheirFaceAndRaysFromInsideAsBefore) {
+  // A 2 m cube turned 45° about y at x = 5: its edge faces the ray at 5 − √2.
+  engine::GameObject* post = Make("post");
+  post->transform().SetPosition({5, 0, 0});
+  post->transform().SetRotation(engine::math::Euler({0, 45, 0}));
+  AddBox(post, {2, 2, 2}, false);
+  RaycastHit hit;
+  ASSERT_TRUE(Raycast({0, 0.5f, 0.5f}, {1, 0, 0}, hit, 10));
+  EXPECT_NEAR(hit.distance, 5 - std::sqrt(2.0f) + 0.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.x, -std::sqrt(0.5f), 1e-4f);
+  EXPECT_NEAR(std::abs(hit.normal.z), std::sqrt(0.5f), 1e-4f);
+  // Passing beside it, above it, and pointing away.
+  EXPECT_FALSE(Raycast({0, 0, 3}, {1, 0, 0}, hit, 10));
+  EXPECT_FALSE(Raycast({0, 1.1f, 0}, {1, 0, 0}, hit, 10));
+  EXPECT_FALSE(Raycast({0, 0, 0}, {-1, 0, 0}, hit, 10));
+  // A ray that starts inside a box does not hit that box; the next one along it does.
+  engine::GameObject* far = Make("far");
+  far->transform().SetPosition({9, 0, 0});
+  engine::BoxCollider* farBox = AddBox(far, {1, 1, 1}, false);
+  ASSERT_TRUE(Raycast({5, 0, 0}, {1, 0, 0}, hit, 10));
+  EXPECT_EQ(hit.collider, farBox);
+  EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
 }
 
 TEST_F(RaycastTest, MaxDistanceIsHonoured) {

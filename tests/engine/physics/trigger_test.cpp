@@ -312,6 +312,77 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"KinematicSolidThroughDynamicTrigger", kKinematicSolid, kDynamicTrigger, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A static trigger at the origin and a kinematic solid that comes to rest `x` away on the x
+// axis: the pair reports exactly when the shapes overlap, for every kind of shape.
+enum class Shape { kBox, kSphere, kCapsule };
+
+struct ShapeCase {
+  const char* name;
+  Shape trigger, solid;
+  float x;
+  bool overlaps;
+};
+
+class TriggerShapeTest : public TriggerTest, public ::testing::WithParamInterface<ShapeCase> {
+ protected:
+  // Unit sizes: a 1 m box, a sphere of radius 0.5, an upright capsule of radius 0.3.
+  engine::GameObject* MakeShape(const std::string& name, Shape shape, bool trigger, float x) {
+    engine::GameObject* go = MakeInactive(name);
+    go->transform().SetPosition({x, 0, 0});
+    engine::Collider* c = nullptr;
+    switch (shape) {
+      case Shape::kBox:
+        c = go->AddComponent<engine::BoxCollider>();
+        break;
+      case Shape::kSphere:
+        c = go->AddComponent<engine::SphereCollider>();
+        break;
+      case Shape::kCapsule: {
+        auto* capsule = go->AddComponent<engine::CapsuleCollider>();
+        capsule->radius = 0.3f;
+        c = capsule;
+        break;
+      }
+    }
+    c->isTrigger = trigger;
+    if (!trigger) {
+      auto* body = go->AddComponent<engine::Rigidbody>();
+      body->useGravity = false;
+      body->isKinematic = true;
+    }
+    Record(go);
+    go->SetActive(true);
+    return go;
+  }
+};
+
+TEST_P(TriggerShapeTest, ReportsExactlyWhenTheShapesOverlap) {
+  const ShapeCase& c = GetParam();
+  MakeShape("zone", c.trigger, true, 0);
+  MakeShape("solid", c.solid, false, c.x);
+  Steps(3);
+  EXPECT_EQ(journal, c.overlaps ? (Journal{"zone enter solid", "solid enter zone"}) : Journal{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TriggerShapeTest,
+    ::testing::Values(
+        // Faces and round sides touch at 1 m (0.8 m for the capsule's 0.3 m against 0.5 m).
+        ShapeCase{"BoxBoxIn", Shape::kBox, Shape::kBox, 0.98f, true},
+        ShapeCase{"BoxBoxOut", Shape::kBox, Shape::kBox, 1.02f, false},
+        ShapeCase{"BoxSphereIn", Shape::kBox, Shape::kSphere, 0.98f, true},
+        ShapeCase{"BoxSphereOut", Shape::kBox, Shape::kSphere, 1.02f, false},
+        ShapeCase{"SphereSphereIn", Shape::kSphere, Shape::kSphere, 0.98f, true},
+        ShapeCase{"SphereSphereOut", Shape::kSphere, Shape::kSphere, 1.02f, false},
+        ShapeCase{"SphereCapsuleIn", Shape::kSphere, Shape::kCapsule, 0.78f, true},
+        ShapeCase{"SphereCapsuleOut", Shape::kSphere, Shape::kCapsule, 0.82f, false},
+        ShapeCase{"CapsuleBoxIn", Shape::kCapsule, Shape::kBox, 0.78f, true},
+        ShapeCase{"CapsuleBoxOut", Shape::kCapsule, Shape::kBox, 0.82f, false},
+        // Deep inside: the cores overlap too.
+        ShapeCase{"BoxInsideBox", Shape::kBox, Shape::kBox, 0.1f, true},
+        ShapeCase{"SphereInsideBox", Shape::kBox, Shape::kSphere, 0.0f, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TriggerTest, SomePairsNeverReport) {
   // Two static triggers overlapping each other; a station whose solid base and trigger area
   // share an object; a falling body carrying two overlapping triggers and nothing solid.
