@@ -16,6 +16,7 @@ GameObject* ObjectRegistry::Create(World& world, std::string name, Transform* pa
   auto transform = std::make_unique<Transform>();
   transform->gameObject_ = go;
   transform->sequence_ = NextSequence();
+  transform->subtreeVersion_ = transform->sequence_;  // fresh: never an old object's stamp
   go->transform_ = transform.get();
   go->components_.push_back(std::move(transform));
   go->index_ = objects_.size();

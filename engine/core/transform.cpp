@@ -25,6 +25,12 @@ void Transform::MarkDirty() {
     c->MarkDirty();
 }
 
+void Transform::SubtreeChanged() {
+  const uint64_t stamp = world().objects_.NextSequence();
+  for (Transform* t = this; t; t = t->parent_)
+    t->subtreeVersion_ = stamp;
+}
+
 void Transform::SetLocalPosition(const Vector3& p) {
   localPosition_ = p;
   dirty_ = false;  // force the walk: children may be clean
@@ -133,6 +139,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   const Quaternion wr = rotation();
   const Vector3 ws = lossyScale();
   const SceneId scene = gameObject().scene();
+  SubtreeChanged();  // the old ancestors lose a subtree; OnActiveChanged stamps the new ones
 
   auto& oldList = parent_ ? parent_->children_ : w.objects_.roots();
   oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
@@ -173,6 +180,7 @@ void Transform::SetSiblingIndex(int index) {
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);
+  SubtreeChanged();
 }
 
 void Transform::SetAsLastSibling() {

@@ -2,6 +2,9 @@
 // Transform: local position, rotation and scale, a parent and ordered children. World values
 // are derived through the parent chain and cached until something above changes.
 //
+// Subtree stamp: subtreeVersion() changes whenever the object's subtree changes shape (see
+// there), so a cache built from a subtree can tell it is still current in one comparison.
+//
 // Change hook: one system may watch a Transform (SetChangeHook). The hook is called when the
 // world placement may have changed: by every setter and reparenting on this object, and when an
 // ancestor changes while this object's cached world values were clean. So a watcher must read
@@ -81,6 +84,15 @@ class Transform final : public Component {
   }
   void* changeHookToken() const { return hookToken_; }
 
+  /// Changes whenever this object's subtree (the object included) changes shape: an object in
+  /// it created, copied in, queued for destruction or destroyed, reparented (in or out),
+  /// reordered among its siblings, activated or deactivated; a component in it added, enabled,
+  /// disabled, queued for destruction or destroyed. Placement and field values are not part of
+  /// it. Stamps never repeat within a World (a new object starts with a fresh one), so a cache
+  /// that keeps (object, stamp) pairs notices any change below the object, even if a destroyed
+  /// object's memory is reused.
+  uint64_t subtreeVersion() const { return subtreeVersion_; }
+
  private:
   friend class World;
   friend class GameObject;
@@ -89,6 +101,8 @@ class Transform final : public Component {
   friend class Destruction;
   friend class TreeCopier;
   void MarkDirty();
+  /// Gives this object and every ancestor a new subtree stamp.
+  void SubtreeChanged();
 
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
@@ -100,6 +114,7 @@ class Transform final : public Component {
   mutable bool dirty_ = true;
   ChangeHook hook_ = nullptr;
   void* hookToken_ = nullptr;
+  uint64_t subtreeVersion_ = 0;
 };
 
 }  // namespace engine

@@ -35,7 +35,9 @@ World* World::CurrentOrNull() {
 // Objects
 
 GameObject* World::NewObject(std::string name, Transform* parent, bool isTemplate) {
-  return objects_.Create(*this, std::move(name), parent, isTemplate);
+  GameObject* go = objects_.Create(*this, std::move(name), parent, isTemplate);
+  go->transform().SubtreeChanged();
+  return go;
 }
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
@@ -51,35 +53,50 @@ GameObject* World::CreateTemplate(std::string name, Transform* parent) {
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
   GameObject* root = copier_.Copy(original, parent);
+  root->transform().SubtreeChanged();
   activation_.Refresh(*root, parent ? parent->gameObject().activeInHierarchy() : true);
   return root;
 }
 
 void World::OnComponentAdded(Component& c) {
   c.sequence_ = objects_.NextSequence();
+  c.transform().SubtreeChanged();
   activation_.ComponentAdded(c);
 }
 
 void World::OnEnabledChanged(Component& c) {
+  c.transform().SubtreeChanged();
   activation_.EnabledChanged(c);
 }
 
 void World::OnActiveChanged(GameObject& object) {
   Transform* parent = object.transform().parent();
   const bool wasActive = object.activeInHierarchy();
+  object.transform().SubtreeChanged();
   activation_.Refresh(object, parent ? parent->gameObject().activeInHierarchy() : true);
   if (wasActive && !object.activeInHierarchy()) tasks_.StopInactiveOwners();
 }
 
+void World::SubtreeChanged(Object* object) {
+  if (auto* go = ObjectCast<GameObject>(object)) {
+    go->transform().SubtreeChanged();
+  } else if (auto* c = ObjectCast<Component>(object)) {
+    c->transform().SubtreeChanged();
+  }
+}
+
 void World::Destroy(Object* object) {
+  SubtreeChanged(object);
   destruction_.Queue(object);
 }
 
 void World::DestroyImmediate(Object* object) {
+  SubtreeChanged(object);
   destruction_.Now(object);
 }
 
 void World::ObjectGone(GameObject& object) {
+  object.transform().SubtreeChanged();
   for (size_t i = 0; i < systems_.size(); ++i)
     systems_[i].system->OnObjectDestroyed(object);
 }

@@ -186,6 +186,8 @@ class World {
   GameObject* NewObject(std::string name, Transform* parent, bool isTemplate);
   void RunFixedSteps();
   void ObjectGone(GameObject& object);
+  /// Stamps the subtree of the object a GameObject or Component belongs to (Transform).
+  static void SubtreeChanged(Object* object);
 
   static World* current_;
   World* previous_ = nullptr;

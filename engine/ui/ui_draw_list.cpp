@@ -51,20 +51,26 @@ static_assert(static_cast<int>(Text::Alignment::Right) == static_cast<int>(UITex
 static_assert(static_cast<int>(Text::VerticalAlignment::Bottom) ==
               static_cast<int>(UITextVerticalAlign::Bottom));
 
-void UIDrawList::Build(const UITree& tree, const Matrix4& view) {
-  canvases_.clear();
-  items_.clear();
-  worldOrder_.clear();
+void UIDrawList::SortWorldCanvases(const UITree& tree, const Matrix4& view,
+                                   std::vector<std::pair<float, int>>& order) {
+  order.clear();
   const auto& canvases = tree.canvases();
   for (int i = 0; i < static_cast<int>(canvases.size()); ++i) {
     if (!canvases[i].worldSpace) continue;
     const Vector3 origin = canvases[i].canvas->transform().position();
     const float depth = (view * Vector4(origin, 1.0f)).z;
-    worldOrder_.emplace_back(depth, i);
+    order.emplace_back(depth, i);
     // Insertion sort, farthest first; stable for equal depths.
-    for (size_t j = worldOrder_.size() - 1; j > 0 && worldOrder_[j - 1].first < depth; --j)
-      std::swap(worldOrder_[j], worldOrder_[j - 1]);
+    for (size_t j = order.size() - 1; j > 0 && order[j - 1].first < depth; --j)
+      std::swap(order[j], order[j - 1]);
   }
+}
+
+void UIDrawList::Build(const UITree& tree, const Matrix4& view) {
+  canvases_.clear();
+  items_.clear();
+  SortWorldCanvases(tree, view, worldOrder_);
+  const auto& canvases = tree.canvases();
   for (const auto& [depth, index] : worldOrder_)
     AddCanvas(tree, index, canvases[index].canvas->transform().localToWorldMatrix(), true);
   for (int index : tree.screenOrder())
@@ -78,6 +84,7 @@ void UIDrawList::AddCanvas(const UITree& tree, int canvasIndex, const Matrix4& m
   UIDrawCanvas canvas;
   canvas.worldSpace = worldSpace;
   canvas.model = model;
+  canvas.canvasIndex = canvasIndex;
   canvas.firstItem = static_cast<int>(items_.size());
   for (int i = info.firstNode; i < info.endNode; ++i) {
     const UINode& node = tree.nodes()[i];
@@ -89,6 +96,7 @@ void UIDrawList::AddCanvas(const UITree& tree, int canvasIndex, const Matrix4& m
     item.rect = ScaleRect(node.rect, k);
     item.color = WithAlpha(node.graphic->color, node.alpha);
     item.objectName = node.object->Name();
+    item.node = i;
     // Sizes follow the element's Transform scale (the smaller axis for round shapes).
     const Vector2 s = glm::abs(node.frame.scale);
     if (image) FillImage(item, *image, k * std::min(s.x, s.y));

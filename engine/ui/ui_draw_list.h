@@ -6,6 +6,7 @@
 // canvases in the plane units of their model matrix. Text and names are views into the
 // components, valid until scene content changes: draw the list right after building it.
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -27,6 +28,8 @@ struct UIDrawItem {
   Color color;
   /// The drawing object's name, for messages.
   std::string_view objectName;
+  /// The UITree node it was built from.
+  int node = -1;
 
   // Image.
   std::string_view sprite;
@@ -49,6 +52,8 @@ struct UIDrawCanvas {
   bool worldSpace = false;
   /// World-space: the canvas object's local-to-world matrix.
   Matrix4 model{1.0f};
+  /// Index into UITree::canvases().
+  int canvasIndex = -1;
   int firstItem = 0;
   int endItem = 0;
 };
@@ -61,6 +66,10 @@ class UIDrawList {
   /// World-space canvases first, farthest first by their origin's depth in `view`; then
   /// screen-space canvases by sortingOrder. Inside a canvas, nodes in tree order.
   void Build(const UITree& tree, const Matrix4& view);
+  /// The world-space canvases of `tree` as (depth in `view`, canvas index), farthest first
+  /// (stable for equal depths): the order Build draws them in.
+  static void SortWorldCanvases(const UITree& tree, const Matrix4& view,
+                                std::vector<std::pair<float, int>>& order);
 
   const std::vector<UIDrawCanvas>& canvases() const { return canvases_; }
   const std::vector<UIDrawItem>& items() const { return items_; }

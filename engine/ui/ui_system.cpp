@@ -52,7 +52,11 @@ void UISystem::Layout(int screenWidth, int screenHeight) {
   live_.clear();
   for (const Ref<Canvas>& c : canvases_)
     if (Canvas* canvas = c.Get()) live_.push_back(canvas);
-  tree_.Build(live_, screenWidth, screenHeight, input_.screenDpi());
+  const float dpi = input_.screenDpi();
+  if (layoutStamp_.Matches(live_, tree_, screenWidth, screenHeight, dpi)) return;
+  tree_.Build(live_, screenWidth, screenHeight, dpi);
+  layoutStamp_.Record(live_, tree_, screenWidth, screenHeight, dpi);
+  ++layoutPasses_;
 }
 
 void UISystem::BeginFrame() {
@@ -118,7 +122,10 @@ void UISystem::Draw(Renderer& renderer, int viewportWidth, int viewportHeight,
 const UIDrawList& UISystem::BuildDrawList(int viewportWidth, int viewportHeight,
                                           const Matrix4& view) {
   Layout(viewportWidth, viewportHeight);
+  if (drawStamp_.Matches(layoutPasses_, tree_, drawList_, view)) return drawList_;
   drawList_.Build(tree_, view);
+  drawStamp_.Record(layoutPasses_, tree_, drawList_);
+  ++drawListBuilds_;
   return drawList_;
 }
 

@@ -18,6 +18,12 @@
 // Drawing: Draw, called by the render layer between Renderer::BeginFrame and EndFrame, lays
 // the canvases out again for the viewport (so it shows this frame's changes) and queues them.
 //
+// Passes are skipped when nothing they read changed: a layout pass (BeginFrame, Raycast, Draw)
+// first compares what the last one read (ui_pass_stamp.h: the screen, the canvas list, each
+// canvas's subtree stamp, every RectTransform, Transform scale, CanvasGroup and Canvas field)
+// and keeps the last tree when all match; the draw list is likewise kept while the layout,
+// every drawn Graphic's fields and the world-space canvases' placement and depth order match.
+//
 // Main thread only. Install once per World during set-up, outside the World's system loops.
 #include <filesystem>
 #include <memory>
@@ -27,6 +33,7 @@
 #include "engine/core/world.h"
 #include "engine/math/math.h"
 #include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_pass_stamp.h"
 #include "engine/ui/ui_tree.h"
 
 namespace engine {
@@ -77,7 +84,13 @@ class UISystem : public WorldSystem {
   /// The layout of the last pass (BeginFrame, Raycast or Draw); node pointers follow the rules
   /// in ui_tree.h.
   const UITree& tree() const { return tree_; }
+  /// How many times the canvases were laid out, and the draw list built; passes that found
+  /// nothing changed do not count. For tests and benchmarks.
+  uint64_t layoutPasses() const { return layoutPasses_; }
+  uint64_t drawListBuilds() const { return drawListBuilds_; }
 
+  /// The enabled canvases, in registration order.
+  const std::vector<Ref<Canvas>>& canvases() const { return canvases_; }
   /// Canvas::OnEnable / OnDisable.
   void Register(Canvas& canvas);
   void Unregister(Canvas& canvas);
@@ -91,7 +104,11 @@ class UISystem : public WorldSystem {
   std::vector<Ref<Canvas>> canvases_;  // registration order
   std::vector<Canvas*> live_;          // scratch for one pass
   UITree tree_;
+  UILayoutStamp layoutStamp_;
+  uint64_t layoutPasses_ = 0;
   UIDrawList drawList_;
+  UIDrawStamp drawStamp_;
+  uint64_t drawListBuilds_ = 0;
   std::unique_ptr<UIPainter> painter_;
   std::filesystem::path assetRoot_;
 

@@ -162,6 +162,7 @@ int UITree::AddNode(GameObject& object, const Scan& scan, int parentNode, const 
   node.rectTransform = scan.rectTransform;
   node.graphic = scan.graphic;
   node.button = scan.button;
+  node.group = scan.group;
   node.parent = parentNode;
   node.localRect = localRect;
   node.frame = frame;

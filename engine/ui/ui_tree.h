@@ -15,6 +15,7 @@ namespace engine {
 
 class Button;
 class Canvas;
+class CanvasGroup;
 class GameObject;
 class Graphic;
 class RectTransform;
@@ -24,6 +25,7 @@ struct UINode {
   RectTransform* rectTransform = nullptr;  ///< null only on a screen-space canvas's root
   Graphic* graphic = nullptr;              ///< first enabled Graphic on the object
   Button* button = nullptr;                ///< enabled Button on the object
+  CanvasGroup* group = nullptr;            ///< enabled CanvasGroup on the object
   int parent = -1;                         ///< node index; -1 for a canvas root
   int buttonNode = -1;                     ///< nearest node at or above with a Button
   UIRect rect;                             ///< as drawn, canvas units

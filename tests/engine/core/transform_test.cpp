@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "tests/engine/core/probe.h"
 #include "tests/support/world_fixture.h"
 
 using engine::Vector3;
 using engine::math::Equal;
 using engine::math::Euler;
+using testkit::Probe;
 
 namespace {
 
@@ -72,3 +76,68 @@ TEST_F(TransformTest, DeactivatingAParentDeactivatesChildren) {
 }
 
 }  // namespace
+
+// Subtree stamps: a change of shape anywhere below an object gives it a new stamp; other
+// branches keep theirs.
+TEST_F(TransformTest, SubtreeStampChangesWithTheShapeBelow) {
+  struct Case {
+    const char* name;
+    std::function<void(engine::World&, engine::GameObject& leaf, engine::GameObject& other)> apply;
+  };
+  const Case cases[] = {
+      {"child created",
+       [](engine::World& w, auto& leaf, auto&) { w.CreateGameObject("new", &leaf.transform()); }},
+      {"copy placed",
+       [](engine::World& w, auto& leaf, auto& other) { w.Instantiate(other, &leaf.transform()); }},
+      {"deactivated", [](engine::World&, auto& leaf, auto&) { leaf.SetActive(false); }},
+      {"component added",
+       [](engine::World&, auto& leaf, auto&) { leaf.template AddComponent<Probe>(); }},
+      {"component disabled", [](engine::World&, auto& leaf,
+                                auto&) { leaf.template GetComponent<Probe>()->SetEnabled(false); }},
+      {"component queued for destruction",
+       [](engine::World& w, auto& leaf, auto&) { w.Destroy(leaf.template GetComponent<Probe>()); }},
+      {"object queued for destruction",
+       [](engine::World& w, auto& leaf, auto&) { w.Destroy(&leaf); }},
+      {"object destroyed", [](engine::World& w, auto& leaf, auto&) { w.DestroyImmediate(&leaf); }},
+      {"moved out", [](engine::World&, auto& leaf,
+                       auto& other) { leaf.transform().SetParent(&other.transform()); }},
+      {"moved in", [](engine::World&, auto& leaf,
+                      auto& other) { other.transform().SetParent(leaf.transform().parent()); }},
+      {"reordered",
+       [](engine::World&, auto& leaf, auto&) { leaf.transform().SetAsFirstSibling(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_ = std::make_unique<engine::World>();  // a scene of its own
+    auto* root = Make("root");
+    auto* mid = Make("mid", root);
+    Make("first", mid);
+    auto* leaf = Make("leaf", mid);
+    leaf->AddComponent<Probe>();
+    auto* other = Make("other");
+    auto* otherChild = Make("otherChild", other);
+    const uint64_t rootBefore = root->transform().subtreeVersion();
+    const uint64_t midBefore = mid->transform().subtreeVersion();
+    const uint64_t childBefore = otherChild->transform().subtreeVersion();
+    c.apply(world(), *leaf, *other);
+    EXPECT_NE(root->transform().subtreeVersion(), rootBefore);
+    EXPECT_NE(mid->transform().subtreeVersion(), midBefore);
+    EXPECT_EQ(otherChild->transform().subtreeVersion(), childBefore) << "another branch";
+  }
+}
+
+TEST_F(TransformTest, SubtreeStampIsUnmovedByPlacementAndNeverReused) {
+  auto* root = Make("root");
+  auto* child = Make("child", root);
+  const uint64_t before = root->transform().subtreeVersion();
+  child->transform().SetLocalPosition({1, 2, 3});
+  child->transform().SetLocalScale({2, 2, 2});
+  Step();
+  EXPECT_EQ(root->transform().subtreeVersion(), before);
+  // An object made where a destroyed one was starts with a stamp never given before.
+  const uint64_t old = child->transform().subtreeVersion();
+  world().DestroyImmediate(child);
+  auto* again = Make("again", root);
+  EXPECT_GT(again->transform().subtreeVersion(), old);
+  EXPECT_GT(again->transform().subtreeVersion(), before);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Pass stamps: what one layout pass (UITree::Build) or one draw-list build (UIDrawList::Build)
+// read from the scene, kept so the next pass can tell without building whether it would build
+// the same thing. UISystem uses them to skip both when nothing changed:
+//
+//   if (!layoutStamp.Matches(canvases, tree, w, h, dpi)) {
+//     tree.Build(canvases, w, h, dpi);
+//     layoutStamp.Record(canvases, tree, w, h, dpi);
+//   }
+//
+// A stamp compares values, not "changed" flags, so it sees every kind of write: game code
+// setting public fields, clips and tweens writing through reflection, the scene loader. The
+// shape of each canvas's tree (objects, their order and activity, components and their enabled
+// flags) is compared by its Transform::subtreeVersion, which also guards every pointer a stamp
+// keeps: pointers are read only after the stamps above them matched.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/ui/ui_components.h"
+
+namespace engine {
+
+class Transform;
+class UIDrawList;
+class UITree;
+struct UINode;
+
+class UILayoutStamp {
+ public:
+  /// Whether building `tree` again from `canvases` (the list given to the last Build) for this
+  /// screen would give the tree it holds. False before the first Record.
+  bool Matches(std::span<Canvas* const> canvases, const UITree& tree, int screenWidth,
+               int screenHeight, float screenDpi) const;
+  /// Keeps what `tree`, just built from `canvases`, was built from.
+  void Record(std::span<Canvas* const> canvases, const UITree& tree, int screenWidth,
+              int screenHeight, float screenDpi);
+
+ private:
+  struct CanvasValues {
+    Canvas::RenderMode renderMode = Canvas::RenderMode::ScreenSpace;
+    int sortingOrder = 0;
+    Vector2 referenceResolution{0, 0};
+    float referenceDpi = 0;
+    bool operator==(const CanvasValues&) const = default;
+  };
+  // What a node's layout read: its RectTransform, its Transform scale, its CanvasGroup.
+  struct NodeValues {
+    Vector2 anchorMin{0, 0}, anchorMax{0, 0}, pivot{0, 0}, anchoredPosition{0, 0}, sizeDelta{0, 0},
+        scale{1, 1};
+    float alpha = 1;
+    bool interactable = true, blocksRaycasts = true;
+    bool operator==(const NodeValues&) const = default;
+  };
+  static CanvasValues Read(const Canvas& canvas);
+  static NodeValues Read(const UINode& node);
+
+  bool recorded_ = false;
+  int screenWidth_ = 0, screenHeight_ = 0;
+  float screenDpi_ = 0;
+  std::vector<Canvas*> canvases_;           // the list given, in order
+  std::vector<uint64_t> canvasSubtrees_;    // their Transform::subtreeVersion
+  std::vector<CanvasValues> treeCanvases_;  // one per UITree canvas
+  std::vector<NodeValues> nodes_;           // one per UITree node
+};
+
+class UIDrawStamp {
+ public:
+  /// Whether building a draw list again from `tree` (laid out by pass number `layoutPass`) in
+  /// `view` would give `list`, the list built last: same layout, same graphics, world-space
+  /// canvases at the same placement and in the same depth order (the view itself may move).
+  /// False before the first Record.
+  bool Matches(uint64_t layoutPass, const UITree& tree, const UIDrawList& list,
+               const Matrix4& view);
+  /// Keeps what `list`, just built from `tree`, was built from.
+  void Record(uint64_t layoutPass, const UITree& tree, const UIDrawList& list);
+
+ private:
+  // What one drawn item read from its Graphic. Strings are kept as copies (to see edits in
+  // place) and as the pointer the list's view holds (to see a new buffer with equal text).
+  struct ItemValues {
+    Color color{0, 0, 0, 0};
+    const char* nameData = nullptr;
+    size_t nameSize = 0;
+    std::string content;  // Text::text or Image::sprite
+    const char* contentData = nullptr;
+    // Text.
+    float fontSize = 0, outlineWidth = 0;
+    bool bold = false;
+    Text::Alignment alignment = Text::Alignment::Center;
+    Text::VerticalAlignment verticalAlignment = Text::VerticalAlignment::Middle;
+    Color outlineColor{0, 0, 0, 0};
+    // Image.
+    Image::FillMethod fillMethod = Image::FillMethod::None;
+    float fillAmount = 0, cornerRadius = 0;
+  };
+  static bool Same(const ItemValues& kept, const Graphic& graphic, bool isText);
+  static void Keep(ItemValues& kept, const Graphic& graphic, bool isText);
+
+  bool recorded_ = false;
+  uint64_t layoutPass_ = 0;
+  std::vector<ItemValues> items_;             // one per list item
+  std::vector<std::pair<float, int>> order_;  // scratch: world-space canvases by depth
+};
+
+}  // namespace engine
