@@ -35,26 +35,39 @@ UILayoutStamp::NodeValues UILayoutStamp::Read(const UINode& node) {
   return v;
 }
 
-bool UILayoutStamp::Matches(std::span<Canvas* const> canvases, const UITree& tree, int screenWidth,
-                            int screenHeight, float screenDpi) const {
+UILayoutStamp::Change UILayoutStamp::Compare(std::span<Canvas* const> canvases, const UITree& tree,
+                                             int screenWidth, int screenHeight, float screenDpi,
+                                             std::vector<int>& changedNodes) const {
+  changedNodes.clear();
   if (!recorded_ || screenWidth != screenWidth_ || screenHeight != screenHeight_ ||
       screenDpi != screenDpi_)
-    return false;
+    return Change::kShape;
   // The list's own canvases first: only then are the tree's canvas pointers known to be live.
   if (!std::equal(canvases.begin(), canvases.end(), canvases_.begin(), canvases_.end()))
-    return false;
+    return Change::kShape;
   for (size_t i = 0; i < canvases.size(); ++i)
-    if (canvases[i]->transform().subtreeVersion() != canvasSubtrees_[i]) return false;
+    if (canvases[i]->transform().subtreeVersion() != canvasSubtrees_[i]) return Change::kShape;
   // Every node lies in one of these subtrees, so node pointers are live once they matched.
   const auto& infos = tree.canvases();
-  if (infos.size() != treeCanvases_.size()) return false;
+  if (infos.size() != treeCanvases_.size()) return Change::kShape;
   for (size_t i = 0; i < infos.size(); ++i)
-    if (!(Read(*infos[i].canvas) == treeCanvases_[i])) return false;
+    if (!(Read(*infos[i].canvas) == treeCanvases_[i])) return Change::kShape;
   const auto& nodes = tree.nodes();
-  if (nodes.size() != nodes_.size()) return false;
+  if (nodes.size() != nodes_.size()) return Change::kShape;
   for (size_t i = 0; i < nodes.size(); ++i)
-    if (!(Read(nodes[i]) == nodes_[i])) return false;
-  return true;
+    if (!(Read(nodes[i]) == nodes_[i])) changedNodes.push_back(static_cast<int>(i));
+  return changedNodes.empty() ? Change::kNone : Change::kNodes;
+}
+
+bool UILayoutStamp::Matches(std::span<Canvas* const> canvases, const UITree& tree, int screenWidth,
+                            int screenHeight, float screenDpi) const {
+  std::vector<int> changed;
+  return Compare(canvases, tree, screenWidth, screenHeight, screenDpi, changed) == Change::kNone;
+}
+
+void UILayoutStamp::RecordNodes(const UITree& tree, std::span<const int> nodes) {
+  for (int i : nodes)
+    nodes_[i] = Read(tree.nodes()[i]);
 }
 
 void UILayoutStamp::Record(std::span<Canvas* const> canvases, const UITree& tree, int screenWidth,

@@ -31,10 +31,20 @@ struct UINode;
 
 class UILayoutStamp {
  public:
+  /// How building `tree` again from `canvases` for this screen would differ from the tree it
+  /// holds: not at all; only in the rects of some nodes (a RectTransform, scale or CanvasGroup
+  /// changed, the tree's shape did not: UITree::Relayout brings them up to date); or in shape.
+  enum class Change { kNone, kNodes, kShape };
+  /// With kNodes, `changedNodes` lists the nodes whose values changed, in tree order. kShape
+  /// before the first Record.
+  Change Compare(std::span<Canvas* const> canvases, const UITree& tree, int screenWidth,
+                 int screenHeight, float screenDpi, std::vector<int>& changedNodes) const;
   /// Whether building `tree` again from `canvases` (the list given to the last Build) for this
   /// screen would give the tree it holds. False before the first Record.
   bool Matches(std::span<Canvas* const> canvases, const UITree& tree, int screenWidth,
                int screenHeight, float screenDpi) const;
+  /// Keeps the values of the nodes listed, after UITree::Relayout of them.
+  void RecordNodes(const UITree& tree, std::span<const int> nodes);
   /// Keeps what `tree`, just built from `canvases`, was built from.
   void Record(std::span<Canvas* const> canvases, const UITree& tree, int screenWidth,
               int screenHeight, float screenDpi);

@@ -53,10 +53,21 @@ void UISystem::Layout(int screenWidth, int screenHeight) {
   for (const Ref<Canvas>& c : canvases_)
     if (Canvas* canvas = c.Get()) live_.push_back(canvas);
   const float dpi = input_.screenDpi();
-  if (layoutStamp_.Matches(live_, tree_, screenWidth, screenHeight, dpi)) return;
+  using Change = UILayoutStamp::Change;
+  const Change change =
+      layoutStamp_.Compare(live_, tree_, screenWidth, screenHeight, dpi, changedNodes_);
+  if (change == Change::kNone) return;
+  ++layoutPasses_;
+  // A moved or resized element (a dragged joystick knob, a tweened panel) is laid out again
+  // with its subtree; the rest of the tree is kept.
+  if (change == Change::kNodes) {
+    bool placed = true;
+    for (int node : changedNodes_)
+      placed = placed && tree_.Relayout(node);
+    if (placed) return layoutStamp_.RecordNodes(tree_, changedNodes_);
+  }
   tree_.Build(live_, screenWidth, screenHeight, dpi);
   layoutStamp_.Record(live_, tree_, screenWidth, screenHeight, dpi);
-  ++layoutPasses_;
 }
 
 void UISystem::BeginFrame() {

@@ -103,6 +103,7 @@ class UISystem : public WorldSystem {
   InputSystem& input_;
   std::vector<Ref<Canvas>> canvases_;  // registration order
   std::vector<Canvas*> live_;          // scratch for one pass
+  std::vector<int> changedNodes_;      // scratch for one pass
   UITree tree_;
   UILayoutStamp layoutStamp_;
   uint64_t layoutPasses_ = 0;

@@ -141,15 +141,7 @@ void UITree::AddChildren(GameObject& object, int parentNode) {
       }
       continue;
     }
-    // Copies: AddNode may move the node storage.
-    const UIRect parentRect = nodes_[parentNode].localRect;
-    const UIFrame parentFrame = nodes_[parentNode].frame;
-    const RectTransform& rt = *scan.rectTransform;
-    const UIRect local = LayoutRect(rt, parentRect);
-    const Vector3 scale = child.transform().localScale();
-    const UIFrame frame =
-        ChildFrame(parentFrame, PivotPoint(local, rt.pivot), Vector2{scale.x, scale.y});
-    const int node = AddNode(child, scan, parentNode, local, frame);
+    const int node = AddNode(child, scan, parentNode, UIRect{}, UIFrame{});
     AddChildren(child, node);
   }
 }
@@ -164,25 +156,53 @@ int UITree::AddNode(GameObject& object, const Scan& scan, int parentNode, const 
   node.button = scan.button;
   node.group = scan.group;
   node.parent = parentNode;
-  node.localRect = localRect;
-  node.frame = frame;
-  node.rect = frame.Apply(localRect);
   if (parentNode >= 0) {
-    const UINode& parent = nodes_[parentNode];
-    node.alpha = parent.alpha;
-    node.interactable = parent.interactable;
-    node.blocksRaycasts = parent.blocksRaycasts;
-    node.buttonNode = parent.buttonNode;
-  }
-  if (const CanvasGroup* group = scan.group) {
-    node.alpha *= math::Clamp01(group->alpha);
-    node.interactable = node.interactable && group->interactable;
-    node.blocksRaycasts = node.blocksRaycasts && group->blocksRaycasts;
+    // A child's rects come from its parent's; `localRect` and `frame` are for a canvas root.
+    Place(node, nodes_[parentNode]);
+    node.buttonNode = nodes_[parentNode].buttonNode;
+  } else {
+    node.localRect = localRect;
+    node.frame = frame;
+    node.rect = frame.Apply(localRect);
+    if (const CanvasGroup* group = scan.group) {
+      node.alpha = math::Clamp01(group->alpha);
+      node.interactable = group->interactable;
+      node.blocksRaycasts = group->blocksRaycasts;
+    }
   }
   if (scan.button) node.buttonNode = index;
   if (scan.rectTransform) scan.rectTransform->rect = node.rect.ToVector4();
   nodes_.push_back(node);
   return index;
+}
+
+void UITree::Place(UINode& node, const UINode& parent) const {
+  const RectTransform& rt = *node.rectTransform;
+  node.localRect = LayoutRect(rt, parent.localRect);
+  const Vector3 scale = node.object->transform().localScale();
+  node.frame =
+      ChildFrame(parent.frame, PivotPoint(node.localRect, rt.pivot), Vector2{scale.x, scale.y});
+  node.rect = node.frame.Apply(node.localRect);
+  node.alpha = parent.alpha;
+  node.interactable = parent.interactable;
+  node.blocksRaycasts = parent.blocksRaycasts;
+  if (const CanvasGroup* group = node.group) {
+    node.alpha *= math::Clamp01(group->alpha);
+    node.interactable = node.interactable && group->interactable;
+    node.blocksRaycasts = node.blocksRaycasts && group->blocksRaycasts;
+  }
+}
+
+bool UITree::Relayout(int first) {
+  if (nodes_[first].parent < 0) return false;
+  // Depth first: the subtree is the run of nodes after `first` whose parents lie in it.
+  const int count = static_cast<int>(nodes_.size());
+  for (int i = first; i < count && (i == first || nodes_[i].parent >= first); ++i) {
+    UINode& node = nodes_[i];
+    Place(node, nodes_[node.parent]);
+    node.rectTransform->rect = node.rect.ToVector4();
+  }
+  return true;
 }
 
 int UITree::Raycast(Vector2 screenPixel) const {

@@ -73,12 +73,19 @@ class UITree {
   /// interactable.
   bool IsClickable(int buttonNode) const;
 
+  /// Lays out node `node` and its subtree again in place, from its parent's kept rect: for a
+  /// change of its RectTransform, its scale or its CanvasGroup when the tree's shape is the
+  /// same. Writes their RectTransform::rect. False for a canvas root, which needs a Build.
+  bool Relayout(int node);
+
  private:
   struct Scan;
   void AddCanvas(Canvas& canvas, int screenWidth, int screenHeight);
   void AddChildren(GameObject& object, int parentNode);
   int AddNode(GameObject& object, const Scan& scan, int parentNode, const UIRect& localRect,
               const UIFrame& frame);
+  /// `node`'s rects from its parent's, and what it inherits from the CanvasGroups above.
+  void Place(UINode& node, const UINode& parent) const;
   bool ReportOnce(const GameObject& object);
 
   std::vector<UINode> nodes_;
