@@ -36,6 +36,9 @@ class GameObject final : public Object {
 
   /// Template objects are never active and receive no lifecycle calls; Instantiate copies them.
   bool isTemplate() const { return isTemplate_; }
+  /// True once Destroy or DestroyImmediate took the object (or an ancestor): it is on its way
+  /// out, though its hooks may still be running.
+  bool destroying() const { return destroyQueued_; }
   SceneId scene() const;
 
   template <class T>
