@@ -38,8 +38,9 @@ namespace math = engine::math;
 namespace {
 
 constexpr float kPlanInterval = 0.2f;
-// The scene's stations, sites and harvestables are looked up again this often (seconds).
-constexpr float kRefreshInterval = 2.0f;
+// The scene's stations, sites and harvestables are looked up again this often (seconds), and
+// at once after an order is done, since that is when sites and stations appear.
+constexpr float kRefreshInterval = 5.0f;
 // Drag length for full power when the scene's InputManager cannot be read, share of the
 // shorter screen side.
 constexpr float kFallbackDragMax = 0.15f;
@@ -291,6 +292,7 @@ void Autopilot::TrackProgress() {
     if (level <= it->level) continue;
     ordersDone_ += level - it->level;
     it->level = level;
+    nextRefresh_ = 0;
     if (onProgress) {
       char line[200];
       std::snprintf(line, sizeof line,

@@ -69,7 +69,8 @@ void RunWindowLoop(engine::World& world, engine::GraphicsContext& context, const
     lastDisplay = display;
   };
   refreshSizes();
-  for (int frame = 0; running && (o.frames < 0 || frame < o.frames);) {
+  // The game may ask to quit in any frame: the loop ends once that frame is done.
+  for (int frame = 0; running && !world.quitRequested() && (o.frames < 0 || frame < o.frames);) {
     SDL_Event e;
     while (running && SDL_PollEvent(&e)) {
       context.HandleEvent(e);

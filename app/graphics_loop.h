@@ -18,7 +18,8 @@ bool InstallGraphics(engine::World& world, engine::GraphicsContext& context,
                      const AppOptions& options);
 /// Runs the world in the window until it closes (or `options.frames` frames), feeding mouse,
 /// touch and keys, with the measured frame time; `stats`, when given, records every frame.
-/// `hooks` answer the app's lifecycle (see AppEvents). Stops at a quit or a terminating app.
+/// `hooks` answer the app's lifecycle (see AppEvents). Stops at a quit or a terminating app,
+/// and after the frame in which the game called World::RequestQuit.
 void RunWindowLoop(engine::World& world, engine::GraphicsContext& context,
                    const AppOptions& options, FrameStatsRecorder* stats = nullptr,
                    AppEvents::Hooks hooks = {});

@@ -161,6 +161,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
       if (stats) stats->BeginFrame();
       world.Step(kHeadlessFrame);
       if (stats) stats->EndFrame();
+      if (world.quitRequested()) break;
       // The autopilot's run ends with the level.
       if (pilot && !screenshot && i % 60 == 59 && pilot->AllSitesComplete()) {
         std::puts("autopilot: level complete");
@@ -169,6 +170,8 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
     }
     if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
   }
+  if (world.quitRequested())
+    engine::log::Info("brickhaul: the game asked to quit after frame {0}", world.time().frameCount);
   if (pilot) std::puts(pilot->SummaryLine().c_str());
   if (recorder) {
     std::string error;
@@ -217,9 +220,13 @@ int RunGame(const AppOptions& o) {
   }
   if (!context && !o.headless) engine::log::Info("brickhaul: no display found, running headless");
 
-  // Sound: the system's device in a window (silent when none opens), the null output otherwise.
-  engine::AudioDevice audio({.output = context && !screenshot ? engine::AudioOutput::Default
-                                                              : engine::AudioOutput::Null});
+  // Sound: the system's device in a window (silent when none opens). Headless and screenshot
+  // runs play silently with no mixing thread, unless ALSOFT_DRIVERS picks an OpenAL back end
+  // (e.g. "wave" to record the run), which the null output honours.
+  const engine::AudioOutput offWindow =
+      std::getenv("ALSOFT_DRIVERS") ? engine::AudioOutput::Null : engine::AudioOutput::None;
+  engine::AudioDevice audio(
+      {.output = context && !screenshot ? engine::AudioOutput::Default : offWindow});
 
   int rc = 0;
   {
@@ -227,6 +234,8 @@ int RunGame(const AppOptions& o) {
     rc = PlayWorld(world, context.get(), screenshot, script, o);
     // Every way out, a failed start included, tells the components that the app quits.
     world.SendApplicationQuit();
+    // The save file alone then holds the whole progress, even if the process dies on the way out.
+    engine::Store::Current().Checkpoint();
     ReleaseUiGraphics(world);
   }
   engine::AudioClips::Clear();

@@ -143,6 +143,7 @@ void BM_RawBulletStep(benchmark::State& state) {
   state.counters["items"] = s->items;
   state.counters["asleep"] = s->asleep;
   state.counters["objects"] = bullet.getNumCollisionObjects();
+  state.counters["pairs"] = bullet.getPairCache()->getNumOverlappingPairs();
 }
 BENCHMARK(BM_RawBulletStep)->ArgsProduct({{0, 300, 600}, {0, 1}})->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 # bh_module(NAME DIRS dir... DEPS target...)
-# A static library from every .cpp in the given folders. Linked whole by executables, so that
-# the reflection tables registered at static initialisation are never dropped.
+# A library from every .cpp in the given folders: static, or shared with BH_SHARED. Linked whole
+# by executables, so that the reflection tables registered at static initialisation are never
+# dropped.
 function(bh_module name)
   cmake_parse_arguments(M "" "" "DIRS;DEPS" ${ARGN})
   set(sources)
@@ -13,7 +14,11 @@ function(bh_module name)
     file(WRITE "${stub}" "// no sources yet\n")
     set(sources "${stub}")
   endif()
-  add_library(${name} STATIC ${sources})
+  if(BH_SHARED)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS})
   # Remembered for the layering check (bh_write_layering).
@@ -65,12 +70,16 @@ function(bh_write_layering file)
   file(WRITE "${file}" "${text}")
 endfunction()
 
-# bh_link_whole(TARGET lib...): links the libraries with every object file kept.
+# bh_link_whole(TARGET lib...): links the libraries with every object file kept (shared
+# libraries: every library loaded, even one the target's own code never calls).
 function(bh_link_whole target)
   set(files)
   foreach(lib IN LISTS ARGN)
     list(APPEND files "$<TARGET_FILE:${lib}>")
   endforeach()
+  if(BH_SHARED)
+    target_link_options(${target} PRIVATE "LINKER:--no-as-needed")
+  endif()
   target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${files} "LINKER:--no-whole-archive")
   target_link_libraries(${target} PRIVATE ${ARGN})
   add_dependencies(${target} ${ARGN})

@@ -85,3 +85,9 @@ const TypeInfo& Object::Type() const {
   return StaticType();
 }
 }  // namespace engine
+
+namespace engine {
+bool IsA(const Object& object, const TypeInfo& type) {
+  return object.Type().IsA(type);
+}
+}  // namespace engine

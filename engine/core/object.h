@@ -77,10 +77,31 @@ class Ref {
   ObjectId id_;
 };
 
+/// True when `object`'s reflected type is `type` or derives from it.
+bool IsA(const Object& object, const TypeInfo& type);
+
+/// `object` as a T, or nullptr. A type that declares its own reflection (BH_OBJECT) is checked
+/// through it, a pointer walk up the type chain that is far cheaper than dynamic_cast; any
+/// other type (an interface, a class without its own BH_OBJECT) falls back to dynamic_cast.
+template <class T>
+concept OwnReflection = requires {
+  typename T::ReflectedType;
+}
+&&std::is_same_v<typename T::ReflectedType, T>;
+
+template <class T, class From>
+T* ObjectCast(From* object) {
+  if constexpr (OwnReflection<T>) {
+    return object && IsA(*object, T::StaticType()) ? static_cast<T*>(object) : nullptr;
+  } else {
+    return dynamic_cast<T*>(object);
+  }
+}
+
 /// The object as a U when it is one, else nullptr.
 template <class U, class T>
 U* Cast(const Ref<T>& ref) {
-  return dynamic_cast<U*>(ref.Get());
+  return ObjectCast<U>(ref.Get());
 }
 
 }  // namespace engine

@@ -249,6 +249,7 @@ class TypeBuilder {
 #define BH_OBJECT(Type_, Base_)                     \
  public:                                            \
   using Super = Base_;                              \
+  using ReflectedType = Type_;                      \
   static const ::engine::TypeInfo& StaticType();    \
   const ::engine::TypeInfo& Type() const override { \
     return StaticType();                            \

@@ -146,6 +146,15 @@ class World {
   void SendApplicationPause(bool paused);
   void SendApplicationQuit();
 
+  // Quitting.
+  /// Asks the application to quit. Valid at any time, from any component; it only sets a flag:
+  /// the frame in progress runs to its end, and the app's loop stops before the next frame and
+  /// leaves the usual way (SendApplicationQuit, the save closed, exit code 0). Stepping the
+  /// World further (tests) still works. The request stays until the World ends.
+  void RequestQuit() { quitRequested_ = true; }
+  /// True once RequestQuit was called; app loops read it after every frame.
+  bool quitRequested() const { return quitRequested_; }
+
   // Systems.
   /// Adds an engine module; safe also from inside another system's phase (it joins the
   /// frame's later phases).
@@ -193,6 +202,7 @@ class World {
   std::vector<SystemEntry> systems_;
   TimeState time_;
   double fixedAccumulator_ = 0;
+  bool quitRequested_ = false;
 };
 
 template <class T>
@@ -223,8 +233,8 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   for (const auto& o : objects_.objects()) {
     if (!o || o->isTemplate_ || o->destroyQueued_) continue;
     if (!includeInactive && !o->activeInHierarchy_) continue;
-    for (T* t : o->GetComponents<T>())
-      out.push_back(t);
+    for (const auto& c : o->components_)
+      if (T* t = ObjectCast<T>(c.get()); t && !c->destroyQueued_) out.push_back(t);
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "engine/render/texture.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -19,7 +20,42 @@ std::vector<uint8_t> BottomUp(const PixelImage& image) {
   return rows;
 }
 
+// Levels 1.. of the mip chain of `level0` (`channels` bytes a texel), uploaded to the bound
+// texture. Built on the CPU: a driver's glGenerateMipmap may compile a blit program on first
+// use, which costs a software renderer far more at start-up than these few small images.
+void UploadMipChain(const uint8_t* level0, int width, int height, int channels, GLenum format) {
+  std::vector<uint8_t> above(level0, level0 + static_cast<size_t>(width) * height * channels);
+  std::vector<uint8_t> below;
+  for (int level = 1; width > 1 || height > 1; ++level) {
+    HalveTexels(above, width, height, channels, below);
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+    glTexImage2D(GL_TEXTURE_2D, level, format == GL_RED ? GL_R8 : GL_RGBA8, width, height, 0,
+                 format, GL_UNSIGNED_BYTE, below.data());
+    above.swap(below);
+  }
+}
+
 }  // namespace
+
+void HalveTexels(std::span<const uint8_t> above, int width, int height, int channels,
+                 std::vector<uint8_t>& below) {
+  assert(above.size() == static_cast<size_t>(width) * height * channels);
+  const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+  below.resize(static_cast<size_t>(w) * h * channels);
+  auto at = [&](int x, int y, int c) {
+    return static_cast<int>(above[(static_cast<size_t>(y) * width + x) * channels + c]);
+  };
+  for (int y = 0; y < h; ++y) {
+    const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+    for (int x = 0; x < w; ++x) {
+      const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+      for (int c = 0; c < channels; ++c)
+        below[(static_cast<size_t>(y) * w + x) * channels + c] = static_cast<uint8_t>(
+            (at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c) + 2) / 4);
+    }
+  }
+}
 
 Rgba8 ToRgba8(const Color& c) {
   auto byte = [](float v) { return static_cast<uint8_t>(math::Clamp01(v) * 255.0f + 0.5f); };
@@ -35,7 +71,6 @@ void Texture::ApplyOptions(const TextureOptions& options) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   mipmaps_ ? GL_LINEAR_MIPMAP_LINEAR : (linear ? GL_LINEAR : GL_NEAREST));
-  if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 Texture Texture::FromImage(const PixelImage& image, const TextureOptions& options) {
@@ -50,6 +85,7 @@ Texture Texture::FromImage(const PixelImage& image, const TextureOptions& option
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                rows.data());
   t.ApplyOptions(options);
+  if (t.mipmaps_) UploadMipChain(rows.data(), image.width, image.height, 4, GL_RGBA);
   glBindTexture(GL_TEXTURE_2D, 0);
   return t;
 }
@@ -76,6 +112,7 @@ Texture Texture::FromAlpha(int width, int height, const uint8_t* values,
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
   t.ApplyOptions(options);
+  if (t.mipmaps_) UploadMipChain(values, width, height, 1, GL_RED);
   glBindTexture(GL_TEXTURE_2D, 0);
   return t;
 }
@@ -86,7 +123,7 @@ void Texture::Update(const PixelImage& image) {
   glBindTexture(GL_TEXTURE_2D, name_.Id());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps_) UploadMipChain(rows.data(), width_, height_, 4, GL_RGBA);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -2,8 +2,11 @@
 // GPU textures (RGBA8) and a few procedural images. Texture coordinates put v = 0 at the
 // image's bottom row and u = 0 at its left column, so a quad's bottom-left corner with uv
 // (0, 0) shows the image's bottom-left pixel.
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/math/math.h"
 #include "engine/render/gl_object.h"
@@ -67,5 +70,10 @@ PixelImage MakeCircleImage(int size, float ringWidth = 0.0f);
 
 /// Converts a 0..1 colour to bytes.
 Rgba8 ToRgba8(const Color& c);
+/// One mip level down: each texel of `below` ((width/2) × (height/2), at least 1 × 1) is the
+/// rounded mean of a 2×2 block of `above` (`channels` bytes a texel). Sizes round down as GL's
+/// do, so an odd side's last texel is left out; a side one texel long repeats it.
+void HalveTexels(std::span<const uint8_t> above, int width, int height, int channels,
+                 std::vector<uint8_t>& below);
 
 }  // namespace engine

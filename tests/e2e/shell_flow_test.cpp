@@ -1,7 +1,7 @@
 // The game's way in, played headless with the real content: the start-up scene opens the
 // loading screen, whose bar fills until the stored level opens; the start screen waits for a
 // tap, which opens the gameplay screen; the settings and the capacity level persist across a
-// restart.
+// restart; the back key closes what is on top and asks before quitting.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,10 +12,12 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_tree.h"
 #include "game/hud/level_progress_circle.h"
 #include "game/items/game_layers.h"
 #include "game/shell/game_ui_panel.h"
 #include "game/shell/loading_scene.h"
+#include "game/shell/quit_prompt.h"
 #include "game/shell/setting.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
@@ -62,6 +64,30 @@ class ShellFlowTest : public ::testing::Test {
     return Active() == "playable";
   }
   std::string Active() const { return engine::SceneManager::GetActiveScene().name; }
+  void Back(engine::Key key = engine::Key::Back) {
+    input_->FeedKey(key);
+    world_->Step(kDt);
+  }
+  /// Taps the centre of the pressable button `name` under `parent` as laid out in the last
+  /// frame; false when no such button is on screen.
+  bool TapButton(const std::string& parent, const std::string& name) {
+    const engine::UISystem* ui = engine::UISystem::Find(*world_);
+    if (!ui) return false;
+    const engine::UITree& tree = ui->tree();
+    for (const engine::UICanvasInfo& canvas : tree.canvases()) {
+      for (int i = canvas.firstNode; i < canvas.endNode; ++i) {
+        const engine::UINode& node = tree.nodes()[i];
+        if (!node.button || node.object->Name() != name || node.parent < 0 ||
+            tree.nodes()[node.parent].object->Name() != parent || node.rect.width <= 0 ||
+            node.rect.height <= 0)
+          continue;
+        const float k = canvas.pixelsPerUnit;
+        Tap((node.rect.x + node.rect.width / 2) * k, (node.rect.y + node.rect.height / 2) * k);
+        return true;
+      }
+    }
+    return false;
+  }
   void Tap(float x, float y) {
     input_->FeedPointer(true, x, y);
     world_->Step(kDt);
@@ -108,18 +134,81 @@ TEST_F(ShellFlowTest, SettingsAndCapacityPersistAcrossARestart) {
   EXPECT_EQ(PlayerManager::instance->stackPlace->MaxCapacity(), 15);
 }
 
-TEST_F(ShellFlowTest, TheBackKeyOpensAndClosesTheSettings) {
+TEST_F(ShellFlowTest, TheBackKeyClosesWhatIsOnTopAndAsksBeforeQuitting) {
+  ASSERT_TRUE(StartGame());
+  const Setting* settings = world_->FindObjectOfType<Setting>(true);
+  const QuitPrompt* prompt = world_->FindObjectOfType<QuitPrompt>(true);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_NE(prompt, nullptr);
+
+  // The start screen shows no settings panel: the key asks before quitting.
+  Back();
+  EXPECT_TRUE(prompt->IsOpen());
+  Back(engine::Key::Escape);  // the desktop's back key
+  EXPECT_FALSE(prompt->IsOpen());
+  world_->Run(30, kDt);
+  EXPECT_FALSE(prompt->content->activeSelf()) << "hidden once the close clip has played";
+  EXPECT_FALSE(settings->IsOpen()) << "the hidden settings panel was left alone";
+
+  Tap(360, 640);
+  Back();
+  EXPECT_TRUE(settings->IsOpen());
+  EXPECT_FALSE(prompt->IsOpen());
+  Back();
+  EXPECT_FALSE(settings->IsOpen());
+  Back();
+  world_->Run(30, kDt);
+  ASSERT_TRUE(TapButton("Body", "Quit"));
+  EXPECT_TRUE(prompt->IsOpen());
+  EXPECT_TRUE(settings->IsOpen()) << "the prompt opens over the settings";
+  Back();
+  EXPECT_FALSE(prompt->IsOpen()) << "back = stay";
+  EXPECT_TRUE(settings->IsOpen()) << "one layer per press";
+  Back();
+  EXPECT_FALSE(settings->IsOpen());
+  EXPECT_FALSE(world_->quitRequested());
+}
+
+TEST_F(ShellFlowTest, StayKeepsPlayingAndLeaveAsksTheAppToQuit) {
   ASSERT_TRUE(StartGame());
   Tap(360, 640);
-  const Setting* settings = world_->FindObjectOfType<Setting>();
-  ASSERT_NE(settings, nullptr);
-  EXPECT_FALSE(settings->IsOpen());
-  input_->FeedKey(engine::Key::Back);
+  const QuitPrompt* prompt = world_->FindObjectOfType<QuitPrompt>(true);
+  ASSERT_NE(prompt, nullptr);
+  Back();
+  world_->Run(30, kDt);
+  ASSERT_TRUE(TapButton("Body", "Quit"));
+  world_->Run(30, kDt);
+  ASSERT_TRUE(TapButton("Card", "Stay"));
+  EXPECT_FALSE(prompt->IsOpen());
+  world_->Run(30, kDt);
+  EXPECT_FALSE(prompt->content->activeSelf());
+  Back();  // the settings away too
+
+  // Play goes on: a drag steers the vehicle again.
+  const engine::Vector3 before = PlayerManager::instance->transform().position();
+  input_->FeedPointer(true, 360, 500);
   world_->Step(kDt);
-  EXPECT_TRUE(settings->IsOpen());
-  input_->FeedKey(engine::Key::Back);
-  world_->Step(kDt);
-  EXPECT_FALSE(settings->IsOpen());
+  input_->FeedPointerMove(360, 640);
+  world_->Run(90, kDt);
+  input_->FeedPointer(false);
+  const engine::Vector3 after = PlayerManager::instance->transform().position();
+  EXPECT_GT(after.z - before.z, 1.0f) << "the vehicle drives north after Stay";
+
+  // A tap beside the card stays as well.
+  Back();
+  world_->Run(30, kDt);
+  ASSERT_TRUE(TapButton("Body", "Quit"));
+  world_->Run(30, kDt);
+  Tap(360, 60);
+  EXPECT_FALSE(prompt->IsOpen());
+  world_->Run(30, kDt);
+  EXPECT_FALSE(world_->quitRequested());
+
+  ASSERT_TRUE(TapButton("Body", "Quit"));
+  world_->Run(30, kDt);
+  ASSERT_TRUE(TapButton("Card", "Leave"));
+  EXPECT_TRUE(world_->quitRequested());
+  EXPECT_TRUE(log_.Contains(engine::LogLevel::Info, "shell: leaving the game"));
 }
 
 TEST_F(ShellFlowTest, TheLevelCircleFillsWithTheSitesProgress) {

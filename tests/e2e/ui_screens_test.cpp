@@ -1,6 +1,7 @@
 // The game's screens on phones and desktops: every button that can be pressed lies wholly on
 // the screen and is at least 9 mm on its shorter side, in portrait and landscape, at desktop and
-// phone densities; turning the screen lays the UI out again at once.
+// phone densities (the settings and the quit prompt open too); turning the screen lays the UI out
+// again at once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include "engine/ui/ui_system.h"
 #include "game/items/game_layers.h"
 #include "game/shell/game_ui_panel.h"
+#include "game/shell/quit_prompt.h"
+#include "game/shell/setting.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -159,6 +162,24 @@ TEST_F(UiScreensTest, TheLevelsButtonsFitAndAreLargeEnoughOnEveryScreen) {
   for (const Screen& s : kScreens) {
     Show(s);
     EXPECT_GT(CheckButtons(s, "gameplay"), 0u);
+  }
+}
+
+TEST_F(UiScreensTest, TheSettingsAndTheQuitPromptFitOnEveryScreen) {
+  Open("playable");
+  Show(kScreens[3]);
+  Tap(540, 960);
+  world().FindObjectOfType<Setting>()->OnGearClick();
+  Steps(30, kDt);  // the open clip has played
+  for (const Screen& s : kScreens) {
+    Show(s);
+    CheckButtons(s, "settings");
+  }
+  world().FindObjectOfType<QuitPrompt>(true)->Show();
+  Steps(30, kDt);
+  for (const Screen& s : kScreens) {
+    Show(s);
+    CheckButtons(s, "quit prompt");
   }
 }
 

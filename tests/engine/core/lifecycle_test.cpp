@@ -328,6 +328,38 @@ TEST_F(LifecycleTest, FixedStepsFollowAccumulatedTime) {
   EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "a.FixedUpdate"), 3);
 }
 
+// Asks the app to quit from its Update on a chosen frame.
+class QuitAsker : public engine::Component {
+  BH_OBJECT(QuitAsker, engine::Component)
+
+ public:
+  uint64_t onFrame = 0;
+  void Update() override {
+    if (engine::Time::frameCount() == onFrame) world().RequestQuit();
+  }
+};
+BH_REFLECT(QuitAsker) {
+  return engine::TypeBuilder<QuitAsker>("LifecycleTest_QuitAsker").Build();
+}
+
+TEST_F(LifecycleTest, AQuitRequestLetsTheFrameFinishAndStaysSet) {
+  EXPECT_FALSE(world().quitRequested()) << "a new World runs until asked";
+  GameObject* go = Make("a");
+  go->AddComponent<QuitAsker>()->onFrame = 3;
+  AddProbe(Make("b"), "b");  // created later: updates after the asker
+  Steps(2);
+  EXPECT_FALSE(world().quitRequested());
+  Journal().clear();
+  Step();
+  EXPECT_TRUE(world().quitRequested());
+  EXPECT_EQ(Journal(), (Lines{"b.FixedUpdate", "b.Update", "b.LateUpdate"}))
+      << "the rest of the frame runs after the request";
+  Step();
+  EXPECT_TRUE(world().quitRequested()) << "the request is not taken back by a frame";
+  engine::World other;
+  EXPECT_FALSE(other.quitRequested()) << "each World has its own request";
+}
+
 }  // namespace
 
 namespace {

@@ -21,6 +21,30 @@ bool HasLineStartingWith(const LogCapture& capture, const std::string& prefix) {
   return false;
 }
 
+TEST(ImageTest, HalvingAveragesBlocksAndRepeatsAnOddEdge) {
+  struct Case {
+    int width, height, channels;
+    std::vector<uint8_t> above, below;
+  };
+  const Case cases[] = {
+      // 2×2 to 1×1: the rounded mean of four texels.
+      {2, 2, 1, {0, 255, 255, 255}, {191}},
+      // 3×1 to 1×1: the first block only, the odd third column is dropped at this level.
+      {3, 1, 1, {10, 20, 200}, {15}},
+      // 1×3 to 1×1: a one-texel-wide image repeats its column.
+      {1, 3, 1, {100, 50, 7}, {75}},
+      // Two channels' worth of RGBA: each channel on its own.
+      {2, 1, 4, {0, 10, 20, 255, 100, 110, 120, 255}, {50, 60, 70, 255}},
+      // 4×2 to 2×1.
+      {4, 2, 1, {0, 0, 8, 8, 4, 4, 8, 8}, {2, 8}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> below;
+    HalveTexels(c.above, c.width, c.height, c.channels, below);
+    EXPECT_EQ(below, c.below) << c.width << "x" << c.height << "x" << c.channels;
+  }
+}
+
 TEST(ImageTest, RowsAreTopDownAndFlip) {
   PixelImage image(3, 2, {1, 2, 3, 4});
   image.Set(0, 0, {255, 0, 0, 255});  // top-left
