@@ -36,8 +36,8 @@ class GameObject final : public Object {
 
   /// Template objects are never active and receive no lifecycle calls; Instantiate copies them.
   bool isTemplate() const { return isTemplate_; }
-  /// True once Destroy or DestroyImmediate took the object (or an ancestor): it is on its way
-  /// out, though its hooks may still be running.
+  /// True from the moment Destroy or DestroyImmediate takes the object, and for every object
+  /// of a subtree while it is destroyed: it is on its way out, though hooks may still run.
   bool destroying() const { return destroyQueued_; }
   SceneId scene() const;
 
