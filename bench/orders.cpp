@@ -140,7 +140,8 @@ namespace {
 // iteration is one frame of 0.1 s, so every frame takes a step (the delay curve is at most
 // 0.25 s). Counters: allocs_per_step, the heap allocations of all frames that took a step
 // (taking the item, the store write, the panel redraw, the flights of the items in the air),
-// divided by the steps; idle_allocs_per_frame, the same frame with the vehicle outside.
+// divided by the steps (it should read 0); idle_allocs_per_frame, the same frame with the
+// vehicle outside.
 void BM_DeliveryStepAllocations(benchmark::State& state) {
   engine::log::SetConsoleEnabled(false);
   engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());

@@ -51,10 +51,12 @@ void Destruction::Now(Object* object) {
 }
 
 void Destruction::Flush() {
+  if (inFlush_) return;
+  inFlush_ = true;
   while (!pending_.empty()) {
-    std::vector<ObjectId> batch;
-    batch.swap(pending_);
-    for (ObjectId id : batch) {
+    // Hooks queue into pending_ meanwhile; flushing_ was emptied, with its storage kept.
+    flushing_.swap(pending_);
+    for (ObjectId id : flushing_) {
       Object* o = registry::Lookup(id);
       if (!o) continue;  // went with a destroyed parent
       if (auto* go = dynamic_cast<GameObject*>(o)) {
@@ -63,7 +65,9 @@ void Destruction::Flush() {
         ComponentNow(*static_cast<Component*>(o));
       }
     }
+    flushing_.clear();
   }
+  inFlush_ = false;
   if (!lists_.running()) objects_.Compact();
 }
 

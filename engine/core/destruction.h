@@ -38,7 +38,8 @@ class Destruction {
   /// Destroys a GameObject with its subtree, or a component, now.
   void Now(Object* object);
   void ObjectNow(GameObject& object);
-  /// Destroys what was queued, including what its hooks queue.
+  /// Destroys what was queued, including what its hooks queue. Called from a hook during a
+  /// flush, it returns at once: the running flush takes what was queued.
   void Flush();
 
  private:
@@ -51,6 +52,9 @@ class Destruction {
   TaskScheduler& tasks_;
   std::function<void(GameObject&)> objectGone_;
   std::vector<ObjectId> pending_;
+  /// The batch Flush is destroying; swapped with pending_ so that both keep their storage.
+  std::vector<ObjectId> flushing_;
+  bool inFlush_ = false;
   /// Subtree lists of the ObjectNow calls in progress (hooks may destroy more at once), kept
   /// so that destroying allocates nothing once warm; a deque keeps outer lists in place.
   std::deque<std::vector<GameObject*>> subtrees_;

@@ -177,6 +177,11 @@ class Event {
       n += (!e.removed && e.handler.Alive()) ? 1 : 0;
     return n;
   }
+  /// Room for `n` handlers, so that the first `n` adds (outside a raise) allocate nothing.
+  /// Clear and Remove keep the room: an event refilled after a reset reuses it.
+  void Reserve(size_t n) { entries_.reserve(n); }
+  /// Handlers that fit before an add outside a raise allocates.
+  size_t Capacity() const { return entries_.capacity(); }
   void Clear() {
     for (Entry& e : entries_)
       e.removed = true;

@@ -36,6 +36,9 @@ class GameObject final : public Object {
 
   /// Template objects are never active and receive no lifecycle calls; Instantiate copies them.
   bool isTemplate() const { return isTemplate_; }
+  /// True from the moment Destroy or DestroyImmediate takes the object, and for every object
+  /// of a subtree while it is destroyed: it is on its way out, though hooks may still run.
+  bool destroying() const { return destroyQueued_; }
   SceneId scene() const;
 
   template <class T>

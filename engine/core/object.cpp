@@ -35,6 +35,9 @@ Object::Object() {
   } else {
     index = static_cast<uint32_t>(t.slots.size());
     t.slots.push_back({});
+    // Every slot can come back free at once: the free list grows with the table, so that
+    // destroying an object never allocates.
+    if (t.free.capacity() < t.slots.capacity()) t.free.reserve(t.slots.capacity());
   }
   t.slots[index].object = this;
   id_ = {index, t.slots[index].generation};

@@ -219,6 +219,10 @@ void PhysicsRegistry::Unregister(Rigidbody& rb) {
   for (ColliderBody* cb : solids) {
     cb->attached = nullptr;
     cb->childIndex = -1;
+    // A collider whose object is going too is dropped below, with the body gone, rather than
+    // moved onto the body above: that body would be rebuilt twice (with the collider, then
+    // without) for nothing.
+    if (cb->component->gameObject().destroying()) continue;
     if (RigidbodyState* to = NearestBody(*cb->component, nullptr)) {
       Attach(*cb, to);
     } else {
@@ -238,6 +242,8 @@ void PhysicsRegistry::Unregister(Rigidbody& rb) {
   builder_.DropWatch(s);
   bodies_[s.slot].reset();
   holes_ = true;
+  for (ColliderBody* cb : solids)
+    if (cb->component->gameObject().destroying()) DropCollider(*cb);
 }
 
 void PhysicsRegistry::Register(CharacterController& cc) {

@@ -1,5 +1,6 @@
 #include "engine/storage/json_util.h"
 
+#include <charconv>
 #include <limits>
 
 namespace engine {
@@ -15,6 +16,26 @@ bool IsInt32(const Json& v) {
   if (!v.is_number_integer()) return false;
   int64_t i = v.get<int64_t>();
   return i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max();
+}
+
+// Names written as they are between quotes: printable ASCII that JSON does not escape.
+bool IsPlainName(std::string_view name) {
+  for (char c : name)
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  return true;
+}
+
+// Most names the direct writer takes: it checks them pairwise for repeats.
+constexpr size_t kMaxDirectNames = 32;
+
+bool IsDirectMap(std::span<const std::pair<std::string, int32_t>> entries) {
+  if (entries.size() > kMaxDirectNames) return false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!IsPlainName(entries[i].first)) return false;
+    for (size_t j = 0; j < i; ++j)
+      if (entries[j].first == entries[i].first) return false;
+  }
+  return true;
 }
 
 // Parses without exceptions; a discarded value means the text was not JSON.
@@ -33,6 +54,25 @@ std::string WriteIntMap(std::span<const std::pair<std::string, int32_t>> entries
   for (const auto& [name, count] : entries)
     object[name] = count;
   return WriteCompactJson(object);
+}
+
+void WriteIntMap(std::span<const std::pair<std::string, int32_t>> entries, std::string& out) {
+  if (!IsDirectMap(entries)) {
+    out = WriteIntMap(entries);
+    return;
+  }
+  out.clear();
+  out.push_back('{');
+  for (const auto& [name, count] : entries) {
+    if (out.size() > 1) out.push_back(',');
+    out.push_back('"');
+    out.append(name);
+    out.append("\":");
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof(digits), count);
+    out.append(digits, written.ptr);
+  }
+  out.push_back('}');
 }
 
 std::optional<IntMap> ParseIntMap(std::string_view text) {

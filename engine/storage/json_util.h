@@ -28,6 +28,10 @@ std::string WriteCompactJson(const nlohmann::ordered_json& value);
 /// given order, zero counts included: {"red":3,"green":0,"blue":120}. A repeated name keeps
 /// its first position and takes its last count.
 std::string WriteIntMap(std::span<const std::pair<std::string, int32_t>> entries);
+/// The same text written into `out` (replacing what it held), reusing its storage: for a map
+/// of a few dozen distinct names of printable ASCII without '"' or '\\' (item names) it
+/// allocates nothing once `out` has held a text as long. Other maps take the general path.
+void WriteIntMap(std::span<const std::pair<std::string, int32_t>> entries, std::string& out);
 
 /// Reads the text written by WriteIntMap. nullopt for empty text, malformed JSON, a value that
 /// is not an object, or any member whose value is not an integer in the int32 range (3.0, "3",

@@ -29,6 +29,50 @@ std::coroutine_handle<> Task::NestedAwaiter::await_suspend(Handle parent) {
   return child;
 }
 
+namespace {
+// Coroutine frames by size class: a finished task's frame is kept for the next task of that
+// size, so that starting tasks allocates nothing once as many have run at once. Main thread
+// only, like the table of live tasks.
+constexpr size_t kFrameGrain = 16;
+constexpr size_t kPooledFrameMax = 2048;  // larger frames come straight from the heap
+
+class FramePool {
+ public:
+  static bool Pooled(size_t size) { return size <= kPooledFrameMax; }
+
+  void* Take(size_t size) {
+    std::vector<void*>& list = free_[Class(size)];
+    if (list.empty()) return ::operator new(Class(size) * kFrameGrain);
+    void* p = list.back();
+    list.pop_back();
+    return p;
+  }
+  // The list grows (rarely) only while more frames of its size are alive than ever before.
+  void Give(void* p, size_t size) { free_[Class(size)].push_back(p); }
+
+ private:
+  static size_t Class(size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
+  std::vector<void*> free_[kPooledFrameMax / kFrameGrain + 1];
+};
+
+// Never freed, so that tasks ended during static destruction still find it.
+FramePool& Frames() {
+  static FramePool* pool = new FramePool;
+  return *pool;
+}
+}  // namespace
+
+void* Task::promise_type::operator new(std::size_t size) {
+  return FramePool::Pooled(size) ? Frames().Take(size) : ::operator new(size);
+}
+
+void Task::promise_type::operator delete(void* p, std::size_t size) noexcept {
+  if (FramePool::Pooled(size))
+    Frames().Give(p, size);
+  else
+    ::operator delete(p);
+}
+
 void Task::promise_type::unhandled_exception() {
   log::Error("tasks: a task ended with an exception");
   std::terminate();
@@ -59,6 +103,8 @@ void TakeSlot(TaskRecord& record) {
   if (t.free.empty()) {
     record.slot = static_cast<uint32_t>(t.slots.size());
     t.slots.emplace_back();
+    // Every slot can be free at once: releasing one never allocates.
+    if (t.free.capacity() < t.slots.capacity()) t.free.reserve(t.slots.capacity());
   } else {
     record.slot = t.free.back();
     t.free.pop_back();
@@ -160,11 +206,20 @@ void TaskScheduler::Finish(TaskRecord& record) {
 void TaskScheduler::Compact() {
   if (iterating_ > 0 || !dirty_) return;
   dirty_ = false;
-  auto keep = std::stable_partition(records_.begin(), records_.end(),
-                                    [](const auto& r) { return r->id != 0; });
-  for (auto it = keep; it != records_.end(); ++it)
-    spare_.push_back(std::move(*it));
-  records_.erase(keep, records_.end());
+  // Live records move up in order and finished ones go to spare_, in place: a stable
+  // partition would take a scratch buffer from the heap on every compaction.
+  size_t kept = 0;
+  for (size_t i = 0; i < records_.size(); ++i) {
+    if (records_[i]->id != 0) {
+      if (kept != i) std::swap(records_[kept], records_[i]);
+      ++kept;
+    }
+  }
+  if (spare_.capacity() < spare_.size() + (records_.size() - kept))
+    spare_.reserve(std::max(records_.capacity(), spare_.size() + (records_.size() - kept)));
+  for (size_t i = kept; i < records_.size(); ++i)
+    spare_.push_back(std::move(records_[i]));
+  records_.resize(kept);
 }
 
 TaskRecord* TaskScheduler::FindRecord(TaskHandle handle) const {

@@ -9,6 +9,7 @@
 //   }
 //   handle_ = StartTask(Blink(), "blink");     // runs to the first wait inside the call
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -36,6 +37,9 @@ class [[nodiscard]] Task {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames come from a pool of finished frames of the same size (see scheduler.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
   };
 
   struct NestedAwaiter {

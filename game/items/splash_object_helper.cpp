@@ -7,9 +7,13 @@
 namespace {
 constexpr float kSpinDegreesPerSecond = 300;
 constexpr int kStartTurnsMax = 720;  // upper bound excluded
+constexpr size_t kEffectKinds = 3;   // scale, spin, height
 }  // namespace
 
 void SplashObjectHelper::Awake() {
+  // Every reset refills the effects in place: room for all of them now means a flight never
+  // allocates for its listeners.
+  HelperAction.Reserve(kEffectKinds);
   if (SplashObjectMovemenet* mover = splashObjectMovemenet.Get())
     mover->ObjectHelperAction.Add(this, &SplashObjectHelper::HelperFunction);
   if (isAutomaticAddAction) HelperReset();

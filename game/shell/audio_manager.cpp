@@ -19,17 +19,17 @@ bool AudioSourcePool::IsQueued(const engine::AudioSource* source) const {
 engine::AudioSource* AudioSourcePool::Play(std::string_view clip, float volume, bool loop) {
   for (const auto& source : AllSource)
     if (source && !source->isPlaying() && !IsQueued(source.Get())) EmptySources.push_back(source);
-  while (!EmptySources.empty() && !EmptySources.front())
-    EmptySources.pop_front();
+  std::erase_if(EmptySources, [](const engine::Ref<engine::AudioSource>& s) { return !s; });
   if (EmptySources.empty()) {
     auto* made = gameObject().AddComponent<engine::AudioSource>();
     AllSource.push_back(made);
+    EmptySources.reserve(AllSource.capacity());  // room for every source to be free at once
     EmptySources.push_back(made);
   }
   engine::AudioSource* source = EmptySources.front().Get();
-  EmptySources.pop_front();
+  EmptySources.erase(EmptySources.begin());
   source->SetVolume(volume);
-  source->clip = std::string(clip);
+  source->clip.assign(clip);  // reuses the source's storage
   source->SetLoop(loop);
   source->Play();
   return source;

@@ -9,7 +9,6 @@
 // With sound switched off in the settings (Setting::isSoundOn false) nothing is played and the
 // calls answer nullptr. Headless or without a sound device the sources are plain state and
 // everything stays silent. Clips are content paths of WAV files ("sounds/pickup").
-#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -40,7 +39,9 @@ class AudioSourcePool : public engine::Component {
   bool IsQueued(const engine::AudioSource* source) const;
 
   std::vector<engine::Ref<engine::AudioSource>> AllSource;
-  std::deque<engine::Ref<engine::AudioSource>> EmptySources;
+  // Finished sources, longest free first; room for all sources, so playing allocates nothing
+  // once the pool has grown to what plays at once.
+  std::vector<engine::Ref<engine::AudioSource>> EmptySources;
 };
 
 class AudioManager : public engine::Component {

@@ -105,6 +105,11 @@ void Pool::GrowPool(int Count) {
     return;
   }
   const engine::Ref<Pool> self(this);
+  if (Count > 0) {
+    made_ += static_cast<size_t>(Count);
+    objects.reserve(made_);
+    disabledObjects.reserve(made_);
+  }
   for (int i = 0; i < Count; ++i) {
     PooledComponent* instance = world().Instantiate(*source);
     if (!instance) continue;
@@ -122,15 +127,14 @@ void Pool::GrowPool(int Count) {
 }
 
 PooledComponent* Pool::Next() {
-  while (!objects.empty() && !objects.front())
-    objects.pop_front();
+  auto dead = [](const engine::Ref<PooledComponent>& ref) { return !ref; };
+  std::erase_if(objects, dead);
   if (objects.empty() && poolTemplate)
     GrowPool(CheckedGrowth(*poolTemplate, poolTemplate->InitialPoolSize()));
-  while (!objects.empty() && !objects.front())
-    objects.pop_front();
+  std::erase_if(objects, dead);
   if (objects.empty()) return nullptr;
   PooledComponent* instance = objects.front().Get();
-  objects.pop_front();
+  objects.erase(objects.begin());
   return instance;
 }
 

@@ -13,7 +13,6 @@
 // A template whose `initialPoolSize` is below 1 is a configuration error: one error line and
 // the pool grows by 1 instead.
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <vector>
 
@@ -100,8 +99,11 @@ class Pool : public engine::Component {
   void Clean();
 
   static inline std::map<uint64_t, engine::Ref<Pool>> pools;
-  std::deque<engine::Ref<PooledComponent>> objects;
+  // Ready instances, oldest first. Both lists have room for every instance made, so handing
+  // out and taking back allocates nothing once the pool has grown.
+  std::vector<engine::Ref<PooledComponent>> objects;
   std::vector<engine::Ref<PooledComponent>> disabledObjects;
+  size_t made_ = 0;
 };
 
 template <class T>

@@ -1,5 +1,6 @@
 #include "game/stacking/stack_place.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -131,6 +132,10 @@ StackTransform* StackPlace::TakeFreeSlot() {
   if (freeStackTransforms.empty()) {
     engine::GameObject* slotObject =
         world().CreateGameObject("slot_" + std::to_string(slotsCreated_++), &transform());
+    // Room in the pool for every slot there is, so that returning slots never allocates.
+    const size_t slots = static_cast<size_t>(slotsCreated_);
+    if (freeStackTransforms.capacity() < slots)
+      freeStackTransforms.reserve(std::max(slots, 2 * freeStackTransforms.capacity()));
     freeStackTransforms.push_back(slotObject->AddComponent<StackTransform>());
   }
   StackTransform* slot = freeStackTransforms.front().Get();

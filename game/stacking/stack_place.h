@@ -6,7 +6,8 @@
 //
 // Slots are empty child objects of the pile's object ("slot_<n>"), created on demand and never
 // destroyed; free ones wait in `freeStackTransforms`, taken from the front, returned at the back.
-// After warm-up (pool and list capacity at the largest load) adds and takes allocate nothing.
+// The pool has room for every slot made, so once the slots and the item list have reached the
+// largest load, adds and takes allocate nothing.
 //
 // The vehicle's pile object carries the collider that touches items and stations; they find the
 // pile with GetComponent<StackPlace>() on the collider's object; lying items find it as their

@@ -68,8 +68,8 @@ void InventoryStoringManager::LoadValue() {
 
 void InventoryStoringManager::SaveValue() {
   if (!CanStore("save")) return;
-  const std::string text = engine::WriteIntMap(m_inventory->InventoryItems().Entries());
-  if (!engine::Store::SetString(inventoryPrefsKey, text)) return;  // the store logged why
+  engine::WriteIntMap(m_inventory->InventoryItems().Entries(), saveText_);
+  if (!engine::Store::SetString(inventoryPrefsKey, saveText_)) return;  // the store logged why
   if (storedTextUnreadable_) {
     storedTextUnreadable_ = false;
     engine::log::Warning(

@@ -49,6 +49,8 @@ class InventoryStoringManager : public engine::Component {
   // False, with an error line once, when there is no key or no inventory to store.
   bool CanStore(const char* operation);
 
+  // The text of the last save, kept so that saving after every change reuses its storage.
+  std::string saveText_;
   bool reportedUnusable_ = false;
   bool storedTextUnreadable_ = false;
   bool loading_ = false;

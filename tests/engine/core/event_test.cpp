@@ -155,6 +155,25 @@ TEST_F(EventTest, AddTakesAnyCallableWithTheEventsArguments) {
   EXPECT_EQ(freeCalls, 4);
 }
 
+// Reserved room is kept by Clear and Remove, so an event refilled after a reset reuses it.
+TEST_F(EventTest, ReservedRoomSurvivesClearAndRemove) {
+  event.Reserve(3);
+  const size_t room = event.Capacity();
+  ASSERT_GE(room, 3u);
+  Listener* l = MakeListener(1);
+  for (int round = 0; round < 3; ++round) {
+    event.Add(l, &Listener::OnValue);
+    event.Add(l, &Listener::OnNegated);
+    event.Add([&](int v) { calls.push_back(v); });
+    event.Remove(l, &Listener::OnNegated);
+    event.Clear();
+  }
+  event.Add(l, &Listener::OnValue);
+  event.Invoke(2);
+  EXPECT_EQ(calls, (std::vector<int>{102}));
+  EXPECT_EQ(event.Capacity(), room);
+}
+
 TEST_F(EventTest, CopiedEventsCarryNoListeners) {
   event.Add([&](int v) { calls.push_back(v); });
   engine::Event<int> copy = event;

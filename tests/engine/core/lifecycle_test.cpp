@@ -167,6 +167,50 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrame) {
                    "c.LateUpdate", "p.OnDisable", "c.OnDisable", "p.OnDestroy", "c.OnDestroy"}));
 }
 
+// Queues the destruction of others from its OnDestroy.
+class Chain : public Probe {
+  BH_OBJECT(Chain, Probe)
+  std::vector<engine::Ref<GameObject>> next;
+  void OnDestroy() override {
+    Probe::OnDestroy();
+    for (const auto& go : next)
+      world().Destroy(go.Get());
+  }
+};
+BH_REFLECT(Chain) {
+  return engine::TypeBuilder<Chain>("Chain").Build();
+}
+
+// Destroys queued from hooks while the end of the frame destroys the queue go in that same
+// frame, frame after frame, each object once.
+TEST_F(LifecycleTest, DestroyQueuedByOnDestroyGoesInTheSameFrame) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    GameObject* a = Make("a");
+    GameObject* b = Make("b");
+    GameObject* c = Make("c");
+    auto* first = a->AddComponent<Chain>();
+    first->tag = "a";
+    auto* second = b->AddComponent<Chain>();
+    second->tag = "b";
+    second->next = {c, a};  // a is already going
+    AddProbe(c, "c");
+    first->next = {b};
+    Step();
+    Journal().clear();
+    world().Destroy(a);
+    Step();
+    EXPECT_EQ(world().Find("a"), nullptr);
+    EXPECT_EQ(world().Find("b"), nullptr);
+    EXPECT_EQ(world().Find("c"), nullptr);
+    Lines ends;
+    for (const std::string& line : Journal())
+      if (line.ends_with("OnDisable") || line.ends_with("OnDestroy")) ends.push_back(line);
+    EXPECT_EQ(ends, (Lines{"a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy",
+                           "c.OnDisable", "c.OnDestroy"}));
+  }
+}
+
 TEST_F(LifecycleTest, OnDestroyOnlyAfterAwake) {
   GameObject* go = MakeInactive("never");
   AddProbe(go, "n");

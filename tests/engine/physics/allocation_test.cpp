@@ -131,5 +131,36 @@ TEST_F(AllocationTest, ASteadyStepWithTriggersDoesNotAllocate) {
   EXPECT_EQ(journal, std::vector<std::string>{});
 }
 
+// An item with its own body riding on a carrier body (a load on the vehicle): destroying it
+// drops its collider with it, leaving the carrier's shape as it is, and allocates nothing.
+TEST_F(AllocationTest, DestroyingACarriedBodyLeavesTheCarrierAlone) {
+  Ground();
+  engine::Rigidbody* cart = BodyBox("cart", {0, 0.5f, 0}, {2, 1, 2});
+  cart->SetIsKinematic(true);
+  auto carried = [&](int i) {
+    engine::GameObject* go = MakeInactive("item" + std::to_string(i), &cart->gameObject());
+    go->transform().SetLocalPosition({0, 0.75f + 0.5f * static_cast<float>(i), 0});
+    go->AddComponent<engine::BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+    go->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    go->SetActive(true);
+    return go;
+  };
+  world().DestroyImmediate(carried(0));  // warm: the destroy lists, the tables' free lists
+  std::vector<engine::GameObject*> items;
+  for (int i = 1; i <= 4; ++i)
+    items.push_back(carried(i));
+  Steps(2);
+  const long made = Count([&] {
+    for (engine::GameObject* go : items)
+      world().DestroyImmediate(go);
+  });
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(cart->GetComponent<engine::BoxCollider>()->attachedRigidbody(), cart);
+  // The carrier still stands on the ground and a ball still lands on it.
+  engine::Rigidbody* ball = BodySphere("ball", {0, 3, 0});
+  Steps(150);
+  EXPECT_NEAR(ball->transform().position().y, 1.0f + 0.25f, 0.03f);
+}
+
 }  // namespace
 }  // namespace physics_test

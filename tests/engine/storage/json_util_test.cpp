@@ -33,6 +33,46 @@ TEST(JsonUtil, NamesUseStandardEscaping) {
   EXPECT_EQ(ParseIntMap(text), map);  // and back
 }
 
+// Writing into a kept buffer gives exactly the text of WriteIntMap, whatever the names and
+// whatever the buffer held before.
+TEST(JsonUtil, IntMapIntoABufferWritesTheSameText) {
+  IntMap many;
+  for (int i = 0; i < 40; ++i)
+    many.emplace_back("item" + std::to_string(i), i - 20);
+  const std::vector<IntMap> maps = {
+      {},
+      {{"brick", 3}, {"log", 0}, {"cash", 120}},
+      {{"z", INT32_MIN}, {"a", INT32_MAX}, {"m", -1}},
+      {{"with space", 1}, {"~!#$%&'()*+,-./:;<=>?@[]^_`{|}", 2}},
+      {{"a\"b", 1}, {"back\\slash", 2}, {"tab\t", 3}, {std::string("\x01", 1), 4}},
+      {{"caf\xC3\xA9", 5}, {"bad\xFF", 6}, {"del\x7F", 7}},
+      {{"log", 1}, {"stone", 2}, {"log", 3}},  // a repeat keeps its place, takes its last count
+      {{"", 0}},
+      many,
+  };
+  std::string out = "left over from an earlier, much longer text that must not survive";
+  for (const IntMap& map : maps) {
+    const std::string expected = WriteIntMap(map);
+    SCOPED_TRACE(expected);
+    WriteIntMap(map, out);
+    EXPECT_EQ(out, expected);
+  }
+}
+
+// Once the buffer has held a text as long, item-name maps are written in its own storage.
+TEST(JsonUtil, IntMapIntoABufferKeepsItsStorage) {
+  std::string out;
+  WriteIntMap(IntMap{{"brick", 1000}, {"log", 1000}, {"cash", 100000}}, out);
+  const char* storage = out.data();
+  const size_t room = out.capacity();
+  for (int32_t count : {0, 7, 999, -5, 100000}) {
+    WriteIntMap(IntMap{{"brick", count}, {"log", 3}, {"cash", count}}, out);
+    EXPECT_EQ(out.data(), storage);
+    EXPECT_EQ(out.capacity(), room);
+  }
+  EXPECT_EQ(out, R"({"brick":100000,"log":3,"cash":100000})");
+}
+
 TEST(JsonUtil, CompactJsonKeepsMemberOrder) {
   Json order = Json::object();
   order["parts"] = Json::array();

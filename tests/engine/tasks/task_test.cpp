@@ -55,6 +55,12 @@ class Runner : public engine::Component {
     co_return;
   }
   Task OneFrame() { co_await NextFrame(); }
+  Task Tagged(std::string tag) {
+    for (;;) {
+      marks.push_back(tag);
+      co_await NextFrame();
+    }
+  }
   Task StopsItself() {
     marks.push_back("self");
     StopTasks("self");
@@ -157,6 +163,38 @@ TEST_F(TaskTest, StopByHandleNameAndAll) {
   marks.clear();
   Step(0.1f);
   EXPECT_EQ(Count("tick"), 0);
+}
+
+// Stopping tasks in the middle of the list keeps the others running in the order they started,
+// with new ones after them.
+TEST_F(TaskTest, StoppedTasksLeaveTheOthersInStartOrder) {
+  std::vector<engine::TaskHandle> handles;
+  for (const char* tag : {"1", "2", "3", "4", "5"})
+    handles.push_back(runner->StartTask(runner->Tagged(tag)));
+  runner->StopTask(handles[1]);
+  runner->StopTask(handles[3]);
+  marks.clear();
+  Step(0.1f);
+  EXPECT_EQ(marks, (std::vector<std::string>{"1", "3", "5", "late"}));
+  runner->StopTask(handles[0]);
+  runner->StartTask(runner->Tagged("6"));
+  marks.clear();
+  Step(0.1f);
+  EXPECT_EQ(marks, (std::vector<std::string>{"3", "5", "6", "late"}));
+  EXPECT_EQ(world().tasks().Count(), 3u);
+}
+
+// A finished task's frame serves the next task of its size; frames alive at once are apart.
+TEST_F(TaskTest, FramesOfFinishedTasksAreReused) {
+  Task::Handle first = runner->OneFrame().Release();
+  void* const place = first.address();
+  first.destroy();
+  Task::Handle again = runner->OneFrame().Release();
+  Task::Handle beside = runner->OneFrame().Release();
+  EXPECT_EQ(again.address(), place);
+  EXPECT_NE(beside.address(), place);
+  again.destroy();
+  beside.destroy();
 }
 
 // Every way a task can end leaves its handle empty, as a component's "if the task is empty"

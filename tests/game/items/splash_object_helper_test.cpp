@@ -63,6 +63,26 @@ TEST_F(HelperTest, CreationSubscribesAndResetsOnlyWhenAutomatic) {
   EXPECT_FLOAT_EQ(mover->pathPercentageCurve.Evaluate(0), 0.25f);
 }
 
+// Each flight resets the effects; the listener room made at creation (in a made item and in an
+// instance of a template alike) holds all three, so a reset never grows it.
+TEST_F(HelperTest, EveryResetReusesTheRoomMadeAtCreation) {
+  SplashObjectHelper* made = MakeItem();
+  engine::GameObject* templ = world().CreateTemplate("flier");
+  auto* templMover = templ->AddComponent<SplashObjectMovemenet>();
+  templ->AddComponent<SplashObjectHelper>()->splashObjectMovemenet = templMover;
+  auto* copy = world().Instantiate(*templ)->GetComponent<SplashObjectHelper>();
+  ASSERT_NE(copy, nullptr);
+  for (SplashObjectHelper* helper : {made, copy}) {
+    const size_t room = helper->HelperAction.Capacity();
+    EXPECT_GE(room, 3u);
+    for (int flight = 0; flight < 4; ++flight) {
+      helper->ChangeAutomaticAdding(false, true, true, true);
+      EXPECT_EQ(helper->HelperAction.Count(), 3);
+    }
+    EXPECT_EQ(helper->HelperAction.Capacity(), room);
+  }
+}
+
 TEST_F(HelperTest, FlightEffectsFollowThePathFractionAndStopWhenCleared) {
   SplashObjectHelper* helper = MakeItem([](SplashObjectHelper& h) {
     h.scaleCurve = engine::AnimationCurve::Linear(0, 1, 1, 3);

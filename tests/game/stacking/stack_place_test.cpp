@@ -158,6 +158,24 @@ TEST_F(PileTest, FreedSlotsAreReusedOldestFirst) {
   ExpectConsistent();
 }
 
+// The pool has room for every slot once they exist: emptying a full pile, by kind and from the
+// top, returns every slot into the pool's own storage.
+TEST_F(PileTest, EmptyingAFullPileKeepsThePoolStorage) {
+  Fill({"brick", "log", "brick", "stone", "log", "cash", "brick", "log", "stone", "brick"});
+  const auto* storage = pile->freeStackTransforms.data();
+  const size_t room = pile->freeStackTransforms.capacity();
+  ASSERT_GE(room, 10u);
+  ResourceItem* brick = MakeTemplate("brick");
+  while (pile->GetFromStack(brick)) {
+  }
+  while (pile->GetLastItem()) {
+  }
+  EXPECT_EQ(pile->freeStackTransforms.size(), 10u);
+  EXPECT_EQ(pile->freeStackTransforms.data(), storage);
+  EXPECT_EQ(pile->freeStackTransforms.capacity(), room);
+  ExpectConsistent();
+}
+
 TEST_F(PileTest, CapacityLoweredBelowTheCountKeepsTheItems) {
   const auto items = Fill({"brick", "log", "stone", "brick"});
   const engine::Vector3 topAt = SlotOf(items[3])->transform().position();
