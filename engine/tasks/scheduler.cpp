@@ -32,9 +32,14 @@ std::coroutine_handle<> Task::NestedAwaiter::await_suspend(Handle parent) {
 namespace {
 // Coroutine frames by size class: a finished task's frame is kept for the next task of that
 // size, so that starting tasks allocates nothing once as many have run at once. Main thread
-// only, like the table of live tasks.
+// only, like the table of live tasks. Under AddressSanitizer every frame comes from the heap,
+// so that a use of a finished task's frame is still caught.
 constexpr size_t kFrameGrain = 16;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kPooledFrameMax = 0;
+#else
 constexpr size_t kPooledFrameMax = 2048;  // larger frames come straight from the heap
+#endif
 
 class FramePool {
  public:

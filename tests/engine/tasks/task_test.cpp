@@ -186,6 +186,9 @@ TEST_F(TaskTest, StoppedTasksLeaveTheOthersInStartOrder) {
 
 // A finished task's frame serves the next task of its size; frames alive at once are apart.
 TEST_F(TaskTest, FramesOfFinishedTasksAreReused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "frames come from the heap under AddressSanitizer";
+#endif
   Task::Handle first = runner->OneFrame().Release();
   void* const place = first.address();
   first.destroy();
