@@ -1,5 +1,6 @@
 #include "app/frame_stats.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -15,6 +16,13 @@ namespace {
 
 // Taken while the program initialises, before main().
 const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
+
+// The cores this process may run on (a run pinned with taskset counts only those).
+int UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
 
 double ThreadCpuMs() {
   timespec t{};
@@ -94,7 +102,7 @@ FrameStatsReport FrameStatsRecorder::Report() const {
   r.realTimeFactor = r.wallSeconds > 0 ? r.simulatedSeconds / r.wallSeconds : 0.0;
   r.peakMemoryMb = PeakMemoryMb();
   r.firstFrameMs = firstFrameMs_;
-  r.cores = static_cast<int>(std::thread::hardware_concurrency());
+  r.cores = UsableCores();
   return r;
 }
 
