@@ -10,6 +10,7 @@
 
 #include <stdlib.h>
 #include "bench/support/allocation_counter.h"
+#include "bench/support/step_allocations.h"
 
 #include <algorithm>
 #include <atomic>
@@ -180,17 +181,9 @@ void BM_DeliveryStepAllocations(benchmark::State& state) {
   place->EnterTrigger(collider);
   world->Run(40, 0.1f);  // warm: items in flight, the store's statements, the panel
   steps = 0;
-  const int64_t before = bench::Allocations();
-  for (auto _ : state) {
-    if (pile->UsedCapacity() == 0) {
-      state.SkipWithError("the load ran out; fewer iterations");
-      break;
-    }
-    world->Step(0.1f);
-  }
-  const int64_t during = bench::Allocations() - before;
-  state.counters["steps"] = steps;
-  state.counters["allocs_per_step"] = steps ? static_cast<double>(during) / steps : 0.0;
+  bench::MeasureStepAllocations(
+      state, *world, 0.1f, steps, [&] { return pile->UsedCapacity() > 0; },
+      "the load ran out; fewer iterations");
   state.counters["idle_allocs_per_frame"] = static_cast<double>(idle) / 20.0;
   world.reset();
   engine::Store::SetCurrent(nullptr);

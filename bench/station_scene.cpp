@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/step_allocations.h"
 
 #include <memory>
 #include <string>
@@ -70,17 +71,9 @@ void BM_SceneCashPickupStep(benchmark::State& state) {
   pickup->EnterTrigger(vehicle->GetComponent<engine::Collider>());
   world->Run(60, 0.1f);  // warm: items in flight, the store's statements, the counter
   steps = 0;
-  const int64_t before = bench::Allocations();
-  for (auto _ : state) {
-    if (pile->UsedCapacity() == 0) {
-      state.SkipWithError("the cash ran out; fewer iterations");
-      break;
-    }
-    world->Step(0.1f);
-  }
-  const int64_t during = bench::Allocations() - before;
-  state.counters["steps"] = steps;
-  state.counters["allocs_per_step"] = steps ? static_cast<double>(during) / steps : 0.0;
+  bench::MeasureStepAllocations(
+      state, *world, 0.1f, steps, [&] { return pile->UsedCapacity() > 0; },
+      "the cash ran out; fewer iterations");
   world.reset();
   engine::Store::SetCurrent(nullptr);
 }
