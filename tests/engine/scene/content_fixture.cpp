@@ -1,5 +1,7 @@
 #include "tests/engine/scene/content_fixture.h"
 
+#include <unistd.h>
+
 #include <fstream>
 
 namespace scenetest {
@@ -108,7 +110,9 @@ ContentTest::ContentTest() {
   std::string name = std::string(info->test_suite_name()) + "-" + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  root_ = std::filesystem::temp_directory_path() / ("bh-scene-" + name);
+  // The process id keeps two test runs at once (two checkouts, two builds) apart.
+  root_ = std::filesystem::temp_directory_path() /
+          ("bh-scene-" + name + "-" + std::to_string(getpid()));
   std::filesystem::remove_all(root_);
   std::filesystem::create_directories(root_);
   store().SetRoot(root_);
