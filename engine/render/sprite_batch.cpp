@@ -4,7 +4,13 @@
 
 namespace engine {
 
-void SetSpriteVertexLayout() {
+void SpriteBuffers::Init() {
+  vao = gl::VertexArray::Create();
+  vertices = gl::Buffer::Create();
+  indices = gl::Buffer::Create();
+  glBindVertexArray(vao.Id());
+  glBindBuffer(GL_ARRAY_BUFFER, vertices.Id());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.Id());
   const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
   auto attribute = [&](GLuint index, GLint size, size_t offset) {
     glEnableVertexAttribArray(index);
@@ -17,17 +23,16 @@ void SetSpriteVertexLayout() {
   attribute(3, 4, offsetof(SpriteVertex, color2));
   attribute(4, 4, offsetof(SpriteVertex, params));
   attribute(5, 3, offsetof(SpriteVertex, local));
+  glBindVertexArray(0);
+}
+
+void SpriteBuffers::Bind() const {
+  glBindVertexArray(vao.Id());
+  glBindBuffer(GL_ARRAY_BUFFER, vertices.Id());
 }
 
 void SpriteBatch::Init() {
-  vao_ = gl::VertexArray::Create();
-  vertexBuffer_ = gl::Buffer::Create();
-  indexBuffer_ = gl::Buffer::Create();
-  glBindVertexArray(vao_.Id());
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Id());
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_.Id());
-  SetSpriteVertexLayout();
-  glBindVertexArray(0);
+  buffers_.Init();
 }
 
 void SpriteBatch::Clear() {
@@ -54,8 +59,7 @@ int SpriteBatch::Draw() {
     for (uint32_t o : {0u, 1u, 2u, 0u, 2u, 3u})
       indices_.push_back(base + o);
   }
-  glBindVertexArray(vao_.Id());
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Id());
+  buffers_.Bind();
   const size_t vertexBytes = vertices_.size() * sizeof(SpriteVertex);
   if (vertexBytes > vertexCapacity_) vertexCapacity_ = vertexBytes * 2;
   // Fresh storage each frame (orphaning) so the driver need not wait for last frame's draws.

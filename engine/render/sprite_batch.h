@@ -18,9 +18,18 @@ struct SpriteVertex {
   Vector3 local;   // xy: position inside the shape, z: mode
 };
 
-/// Declares SpriteVertex's attributes (locations 0 to 5, as the sprite shader reads them) on
-/// the bound vertex array, for the bound array buffer.
-void SetSpriteVertexLayout();
+/// A vertex array with its vertex and index buffers, SpriteVertex's attributes declared at
+/// locations 0 to 5 as the sprite shader reads them.
+struct SpriteBuffers {
+  /// Creates the GL objects. Needs a current context.
+  void Init();
+  /// Binds the vertex array and its vertex buffer (the index buffer is part of the array).
+  void Bind() const;
+
+  gl::VertexArray vao;
+  gl::Buffer vertices;
+  gl::Buffer indices;
+};
 
 class SpriteBatch {
  public:
@@ -44,9 +53,7 @@ class SpriteBatch {
   std::vector<SpriteVertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<Command> commands_;
-  gl::VertexArray vao_;
-  gl::Buffer vertexBuffer_;
-  gl::Buffer indexBuffer_;
+  SpriteBuffers buffers_;
   size_t vertexCapacity_ = 0;
   size_t indexCapacity_ = 0;
 };

@@ -3,14 +3,7 @@
 namespace engine {
 
 void TriangleBatch::Init() {
-  vao_ = gl::VertexArray::Create();
-  vertexBuffer_ = gl::Buffer::Create();
-  indexBuffer_ = gl::Buffer::Create();
-  glBindVertexArray(vao_.Id());
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Id());
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_.Id());
-  SetSpriteVertexLayout();
-  glBindVertexArray(0);
+  buffers_.Init();
 }
 
 void TriangleBatch::Clear() {
@@ -35,11 +28,9 @@ void TriangleBatch::Add(GLuint texture, std::span<const SpriteVertex> vertices,
 
 int TriangleBatch::Draw() {
   if (commands_.empty()) return 0;
-  glBindVertexArray(vao_.Id());
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Id());
+  buffers_.Bind();
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(SpriteVertex)),
                vertices_.data(), GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_.Id());
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
                indices_.data(), GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);

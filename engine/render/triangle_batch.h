@@ -37,9 +37,7 @@ class TriangleBatch {
   std::vector<SpriteVertex> vertices_;
   std::vector<uint32_t> indices_;
   std::vector<Command> commands_;
-  gl::VertexArray vao_;
-  gl::Buffer vertexBuffer_;
-  gl::Buffer indexBuffer_;
+  SpriteBuffers buffers_;
 };
 
 }  // namespace engine
