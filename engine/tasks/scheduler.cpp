@@ -1,5 +1,7 @@
 #include "engine/tasks/scheduler.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cassert>
 
@@ -32,14 +34,10 @@ std::coroutine_handle<> Task::NestedAwaiter::await_suspend(Handle parent) {
 namespace {
 // Coroutine frames by size class: a finished task's frame is kept for the next task of that
 // size, so that starting tasks allocates nothing once as many have run at once. Main thread
-// only, like the table of live tasks. Under AddressSanitizer every frame comes from the heap,
-// so that a use of a finished task's frame is still caught.
+// only, like the table of live tasks. A kept frame is poisoned for AddressSanitizer, so a use
+// of a finished task's frame is still caught.
 constexpr size_t kFrameGrain = 16;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kPooledFrameMax = 0;
-#else
 constexpr size_t kPooledFrameMax = 2048;  // larger frames come straight from the heap
-#endif
 
 class FramePool {
  public:
@@ -50,10 +48,14 @@ class FramePool {
     if (list.empty()) return ::operator new(Class(size) * kFrameGrain);
     void* p = list.back();
     list.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(p, Class(size) * kFrameGrain);
     return p;
   }
   // The list grows (rarely) only while more frames of its size are alive than ever before.
-  void Give(void* p, size_t size) { free_[Class(size)].push_back(p); }
+  void Give(void* p, size_t size) {
+    ASAN_POISON_MEMORY_REGION(p, Class(size) * kFrameGrain);
+    free_[Class(size)].push_back(p);
+  }
 
  private:
   static size_t Class(size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }

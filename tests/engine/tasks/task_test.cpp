@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <functional>
 
@@ -186,12 +187,12 @@ TEST_F(TaskTest, StoppedTasksLeaveTheOthersInStartOrder) {
 
 // A finished task's frame serves the next task of its size; frames alive at once are apart.
 TEST_F(TaskTest, FramesOfFinishedTasksAreReused) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "frames come from the heap under AddressSanitizer";
-#endif
   Task::Handle first = runner->OneFrame().Release();
   void* const place = first.address();
   first.destroy();
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(__asan_address_is_poisoned(place));  // a kept frame cannot be touched
+#endif
   Task::Handle again = runner->OneFrame().Release();
   Task::Handle beside = runner->OneFrame().Release();
   EXPECT_EQ(again.address(), place);
