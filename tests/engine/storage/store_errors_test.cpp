@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "engine/log/log.h"
@@ -162,27 +163,45 @@ TEST(KeyValueStoreErrors, ReadOnlyStoreFailsWritesWithALogLine) {
   EXPECT_EQ(store->GetInt("LN", 1), 3);  // reads still work
 }
 
+// Opens a save its user may not write and tries a write; what went other than expected, or
+// nothing.
+std::string ReadOnlyFileProblem(const std::filesystem::path& path) {
+  LogCapture log;
+  auto store = KeyValueStore::OpenFile(path);
+  if (store->GetInt("LN", 1) != 3) return "the stored value was not read";
+  if (store->SetInt("LN", 4)) return "the write was reported as done";
+  for (const LogLine& l : log.Lines())
+    if (l.level == LogLevel::Error && StartsWith(l.text, "store: SetInt 'LN' failed")) return "";
+  return "no error line for the failed write";
+}
+
 TEST(KeyValueStoreErrors, ChmodReadOnlyFileFailsWritesWithALogLine) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "running as root: file modes do not stop writes "
-                    "(KeyValueStoreFaults covers an unwritable save through the file layer)";
-  }
   TempDir dir;
   const auto path = dir / "save.db";
   ASSERT_TRUE(KeyValueStore::OpenFile(path)->SetInt("LN", 3));
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-
-  LogCapture log;
-  auto store = KeyValueStore::OpenFile(path);
-  EXPECT_EQ(store->GetInt("LN", 1), 3);
-  EXPECT_FALSE(store->SetInt("LN", 4));
-  bool found = false;
-  for (const LogLine& l : log.Lines()) {
-    found =
-        found || (l.level == LogLevel::Error && StartsWith(l.text, "store: SetInt 'LN' failed"));
+  if (geteuid() != 0) {
+    EXPECT_EQ(ReadOnlyFileProblem(path), "");
+    chmod(path.c_str(), 0644);
+    return;
   }
-  EXPECT_TRUE(found);
-  chmod(path.c_str(), 0644);
+  // File modes do not stop root: the case runs in a child that gives up root for "nobody",
+  // who owns the folder (as a player owns theirs) but may only read the file.
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chown(dir.Path().c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(3);
+    const std::string problem = ReadOnlyFileProblem(path);
+    if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+    _exit(problem.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not give up root; 1: see the child's line";
 }
 
 TEST(KeyValueStoreErrors, UnopenablePathFallsBackToMemory) {
