@@ -59,12 +59,6 @@ UILayoutStamp::Change UILayoutStamp::Compare(std::span<Canvas* const> canvases, 
   return changedNodes.empty() ? Change::kNone : Change::kNodes;
 }
 
-bool UILayoutStamp::Matches(std::span<Canvas* const> canvases, const UITree& tree, int screenWidth,
-                            int screenHeight, float screenDpi) const {
-  std::vector<int> changed;
-  return Compare(canvases, tree, screenWidth, screenHeight, screenDpi, changed) == Change::kNone;
-}
-
 void UILayoutStamp::RecordNodes(const UITree& tree, std::span<const int> nodes) {
   for (int i : nodes)
     nodes_[i] = Read(tree.nodes()[i]);

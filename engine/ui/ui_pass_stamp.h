@@ -1,11 +1,15 @@
 #pragma once
 // Pass stamps: what one layout pass (UITree::Build) or one draw-list build (UIDrawList::Build)
 // read from the scene, kept so the next pass can tell without building whether it would build
-// the same thing. UISystem uses them to skip both when nothing changed:
+// the same thing. UISystem uses them to skip both when nothing changed, and to lay out again
+// only the elements that moved when the tree's shape is the same:
 //
-//   if (!layoutStamp.Matches(canvases, tree, w, h, dpi)) {
-//     tree.Build(canvases, w, h, dpi);
-//     layoutStamp.Record(canvases, tree, w, h, dpi);
+//   switch (layoutStamp.Compare(canvases, tree, w, h, dpi, changed)) {
+//     case Change::kNone: break;
+//     case Change::kNodes: for (int n : changed) tree.Relayout(n);
+//                          layoutStamp.RecordNodes(tree, changed); break;
+//     case Change::kShape: tree.Build(canvases, w, h, dpi);
+//                          layoutStamp.Record(canvases, tree, w, h, dpi);
 //   }
 //
 // A stamp compares values, not "changed" flags, so it sees every kind of write: game code
@@ -39,10 +43,6 @@ class UILayoutStamp {
   /// before the first Record.
   Change Compare(std::span<Canvas* const> canvases, const UITree& tree, int screenWidth,
                  int screenHeight, float screenDpi, std::vector<int>& changedNodes) const;
-  /// Whether building `tree` again from `canvases` (the list given to the last Build) for this
-  /// screen would give the tree it holds. False before the first Record.
-  bool Matches(std::span<Canvas* const> canvases, const UITree& tree, int screenWidth,
-               int screenHeight, float screenDpi) const;
   /// Keeps the values of the nodes listed, after UITree::Relayout of them.
   void RecordNodes(const UITree& tree, std::span<const int> nodes);
   /// Keeps what `tree`, just built from `canvases`, was built from.
