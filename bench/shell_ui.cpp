@@ -98,7 +98,9 @@ Scene* Shared() {
   return scene.get();
 }
 
-void BM_UiPass(benchmark::State& state, Change change) {
+// One UI pass a frame: the draw list alone (`withInput` false) or, as in the game, the input
+// phase's layout and hit test first.
+void RunUi(benchmark::State& state, Change change, bool withInput) {
   Scene* s = Shared();
   if (!s) return state.SkipWithError("the playable scene did not load");
   const uint64_t layouts = s->ui->layoutPasses(), builds = s->ui->drawListBuilds();
@@ -106,29 +108,22 @@ void BM_UiPass(benchmark::State& state, Change change) {
   int frame = 0;
   for (auto _ : state) {
     const Matrix4 view = Prepare(*s, change, ++frame);
-    const UIDrawList& list = s->ui->BuildDrawList(kWidth, kHeight, view);
-    drawn = list.items().size();
+    if (withInput) s->ui->BeginFrame();
+    drawn = s->ui->BuildDrawList(kWidth, kHeight, view).items().size();
     benchmark::DoNotOptimize(drawn);
   }
   Report(state, *s, layouts, builds, drawn);
+}
+
+void BM_UiPass(benchmark::State& state, Change change) {
+  RunUi(state, change, false);
 }
 BENCHMARK_CAPTURE(BM_UiPass, unchanged, kUnchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_UiPass, text, kText)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_UiPass, layout, kLayout)->Unit(benchmark::kMicrosecond);
 
 void BM_UiFrame(benchmark::State& state, Change change) {
-  Scene* s = Shared();
-  if (!s) return state.SkipWithError("the playable scene did not load");
-  const uint64_t layouts = s->ui->layoutPasses(), builds = s->ui->drawListBuilds();
-  size_t drawn = 0;
-  int frame = 0;
-  for (auto _ : state) {
-    const Matrix4 view = Prepare(*s, change, ++frame);
-    s->ui->BeginFrame();
-    drawn = s->ui->BuildDrawList(kWidth, kHeight, view).items().size();
-    benchmark::DoNotOptimize(drawn);
-  }
-  Report(state, *s, layouts, builds, drawn);
+  RunUi(state, change, true);
 }
 BENCHMARK_CAPTURE(BM_UiFrame, unchanged, kUnchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_UiFrame, text, kText)->Unit(benchmark::kMicrosecond);
