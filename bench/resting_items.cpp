@@ -4,12 +4,15 @@
 //   BM_DrivingFrame/N   one World::Step of 1/60 s (game code, physics sync, Bullet, triggers)
 //                       with the drag turning round, so the vehicle drives in circles
 //   BM_RawBulletStep/N/S  stepSimulation on the same scene's Bullet world alone: the same
-//                       bodies, shapes, pair filter and sleeping state, none of our sync,
-//                       trigger reports or game code (the vehicle stands still here; its
-//                       kinematic body is moved only by the sync). S=0: Bullet's own step,
-//                       which integrates sleeping bodies too; S=1: with our skip of them.
+//                       bodies, shapes and pair filter, asleep by Bullet's own rules (the
+//                       parked bodies are given back to Bullet, which puts them to sleep again
+//                       before timing), none of our sync, parking, trigger reports or game code
+//                       (the vehicle stands still here; its kinematic body is moved only by the
+//                       sync). S=0: Bullet's own step, which integrates sleeping bodies too;
+//                       S=1: with our skip of them.
 // Counters: items (made), asleep (items whose body sleeps when timing starts; asleep_after: when
-// it ends, so the vehicle drove past them, not through them), and for the
+// it ends, so the vehicle drove past them, not through them), parked (items out of Bullet's
+// dynamics when timing starts), and for the
 // frame the real-time factor (1/60 s over the time per frame) and speed_mps, the vehicle's
 // average speed over the timed frames.
 #include <benchmark/benchmark.h>
@@ -47,16 +50,17 @@ struct Scene {
   InputSystem* input = nullptr;
   int items = 0;
   int asleep = 0;
+  int parked = 0;
   int steered = 0;
 };
 
 void Steer(Scene& s);
 
-int CountAsleep(World& world) {
+int CountAsleep(World& world, bool parkedOnly = false) {
   int n = 0;
   for (ResourceItem* item : world.FindObjectsOfType<ResourceItem>()) {
     const Rigidbody* rb = item->GetComponent<Rigidbody>();
-    if (rb && rb->state && !rb->state->body->isActive()) ++n;
+    if (rb && rb->state && !rb->state->body->isActive() && (!parkedOnly || rb->state->parked)) ++n;
   }
   return n;
 }
@@ -92,6 +96,7 @@ std::unique_ptr<Scene> Build(int items) {
   s->world->Run(kSettleFrames, kFrame);
   s->items = items;
   s->asleep = CountAsleep(*s->world);
+  s->parked = CountAsleep(*s->world, true);
   s->input->FeedPointer(true, kScreenW / 2.0f, kScreenH / 2.0f);
   s->world->Step(kFrame);
   for (int i = 0; i < 60; ++i)
@@ -128,6 +133,7 @@ void BM_DrivingFrame(benchmark::State& state) {
   state.counters["asleep_after"] = CountAsleep(*s->world);
   state.counters["items"] = s->items;
   state.counters["asleep"] = s->asleep;
+  state.counters["parked"] = s->parked;
   state.counters["realtime_x"] = benchmark::Counter(
       kFrame * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -136,8 +142,15 @@ BENCHMARK(BM_DrivingFrame)->Arg(0)->Arg(300)->Arg(600)->Unit(benchmark::kMicrose
 void BM_RawBulletStep(benchmark::State& state) {
   std::unique_ptr<Scene> s = Build(static_cast<int>(state.range(0)));
   if (!s) return state.SkipWithError("the scene did not load");
-  auto& bullet = static_cast<DynamicsWorld&>(PhysicsSystem::Of(*s->world).bulletWorld());
+  PhysicsSystem& physics = PhysicsSystem::Of(*s->world);
+  auto& bullet = static_cast<DynamicsWorld&>(physics.bulletWorld());
   bullet.skipSleepingPrediction = state.range(1) != 0;
+  for (ResourceItem* item : s->world->FindObjectsOfType<ResourceItem>())
+    if (Rigidbody* rb = item->GetComponent<Rigidbody>(); rb && rb->state)
+      physics.Unpark(*rb->state);
+  for (int i = 0; i < kSettleFrames; ++i)
+    bullet.stepSimulation(kFrame, 0, kFrame);
+  s->asleep = CountAsleep(*s->world);
   for (auto _ : state)
     bullet.stepSimulation(kFrame, 0, kFrame);
   state.counters["items"] = s->items;

@@ -36,8 +36,24 @@ bool PairWanted(const ProxyInfo& a, const ProxyInfo& b) {
     if (ra == rb) return false;  // both static, or both on one body
     return (a.mask & b.layers) != 0;
   }
-  if (!a.dynamic && !b.dynamic) return false;
+  if (!a.dynamic && !b.dynamic) {
+    // A parked body meets kinematic bodies, which wake it when they move; nothing else static.
+    auto kinematic = [](const ProxyInfo& p) {
+      return p.kind == ProxyKind::kBody && !p.dynamic && !p.parked;
+    };
+    if (!(a.parked && kinematic(b)) && !(b.parked && kinematic(a))) return false;
+  }
   return (a.layers & b.mask) != 0 && (b.layers & a.mask) != 0;
+}
+
+bool Wakes(const btRigidBody& mover) {
+  const btScalar linear = mover.getLinearVelocity().length2();
+  const btScalar angular = mover.getAngularVelocity().length2();
+  if (mover.isKinematicObject()) return linear > 0 || angular > 0;
+  constexpr btScalar kShare = 0.25f;
+  const btScalar lt = kShare * mover.getLinearSleepingThreshold();
+  const btScalar at = kShare * mover.getAngularSleepingThreshold();
+  return linear > lt * lt || angular > at * at;
 }
 
 bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -54,6 +70,16 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseP
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
   if (!a->isActive() && !b->isActive()) return false;
+  const ProxyInfo* ia = InfoOf(a);
+  const ProxyInfo* ib = InfoOf(b);
+  const bool parkedA = ia && ia->parked, parkedB = ib && ib->parked;
+  if (parkedA || parkedB) {
+    // The other side is awake: a body (the filter pairs a parked one with bodies only).
+    const btRigidBody* mover = btRigidBody::upcast(parkedA ? b : a);
+    if (!mover) return false;
+    if (Wakes(*mover)) touched.push_back(parkedA ? ia->body : ib->body);
+    if (mover->isKinematicObject()) return false;
+  }
   return a->checkCollideWith(b) && b->checkCollideWith(a);
 }
 
@@ -102,16 +128,33 @@ void DynamicsWorld::PlaceAabb(btCollisionObject* object) {
 }
 
 void DynamicsWorld::updateAabbs() {
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
-    btCollisionObject* object = m_collisionObjects[i];
-    if (m_forceUpdateAllAabbs || object->isActive()) PlaceAabb(object);
+  if (m_forceUpdateAllAabbs) {
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+      PlaceAabb(m_collisionObjects[i]);
+    return;
+  }
+  // Static objects, triggers, controllers and parked bodies are kept asleep and placed by
+  // whoever moves them: only the bodies Bullet moves are looked at.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isActive()) PlaceAabb(body);
+  }
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+  // As Bullet's, over the bodies only (kinematic ones are among them) rather than every object.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+      body->saveKinematicState(timeStep);
   }
 }
 
 void DynamicsWorld::synchronizeMotionStates() {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
-    if (body->isActive() && !body->isKinematicObject()) moved.push_back(body);
+    if (body->isKinematicObject()) continue;
+    (body->isActive() ? moved : asleep).push_back(body);
   }
 }
 

@@ -4,12 +4,12 @@
 //     whose layers collide, and trigger pairs (with a solid or a trigger) whose layers collide,
 //     where at least one side rides on a body and not both on the same one.
 //   - Dispatcher makes no contacts for trigger pairs during the step (their overlaps are
-//     computed after it).
+//     computed after it), and notes the parked bodies that something moving touches.
 //   - Solver applies each body's maxDepenetrationVelocity to the split-impulse push.
 //   - ChildShapesCollide applies the layer matrix to the children of compound bodies.
-//   - DynamicsWorld notes which dynamic bodies moved in a step, in the walk over the active
-//     bodies that Bullet makes at the end of every step anyway (we use no motion states), and
-//     does not integrate sleeping bodies.
+//   - DynamicsWorld notes which dynamic bodies moved in a step and which fell asleep, in the
+//     walk over the bodies that Bullet makes at the end of every step anyway (we use no motion
+//     states), and does not integrate sleeping bodies.
 //   - ShapesOverlap is the exact overlap test of a trigger and a solid collider.
 #include <vector>
 
@@ -28,8 +28,19 @@ class OverlapFilter final : public btOverlapFilterCallback {
 class Dispatcher final : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
+  /// A pair with a parked side makes contacts only with a dynamic body, for which the parked
+  /// one is static ground this step; the parked body is noted in `touched` when the other side
+  /// moves (see Wakes).
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  /// Parked bodies touched by something moving during the last step (repeats possible). The
+  /// caller clears it before stepping.
+  std::vector<RigidbodyState*> touched;
 };
+
+/// Whether `mover`, paired with a parked body, moves enough to wake it: a kinematic body that
+/// moves at all, a dynamic one faster than a quarter of its sleeping thresholds (a body resting
+/// on a parked one leaves it parked).
+bool Wakes(const btRigidBody& mover);
 
 class Solver final : public btSequentialImpulseConstraintSolver {
  protected:
@@ -40,9 +51,9 @@ class Solver final : public btSequentialImpulseConstraintSolver {
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  /// The dynamic bodies awake at the end of the last step, in Bullet's order. The caller
-  /// clears it before stepping.
-  std::vector<btRigidBody*> moved;
+  /// The dynamic bodies awake at the end of the last step, and those asleep that are not
+  /// parked, in Bullet's order. The caller clears both before stepping.
+  std::vector<btRigidBody*> moved, asleep;
   /// Bullet integrates sleeping bodies too (at zero velocity, to where they are); we skip them.
   /// False gives Bullet's own integration, for comparing against it.
   bool skipSleepingPrediction = true;
@@ -56,6 +67,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
  protected:
   void updateAabbs() override;
+  void saveKinematicState(btScalar timeStep) override;
   void synchronizeMotionStates() override;
   void predictUnconstraintMotion(btScalar timeStep) override;
 };

@@ -17,12 +17,12 @@ class BulletWorld {
 
   DynamicsWorld& world() { return *world_; }
   const DynamicsWorld& world() const { return *world_; }
-  btCollisionDispatcher& dispatcher() { return *dispatcher_; }
+  Dispatcher& dispatcher() { return *dispatcher_; }
   btBroadphaseInterface& broadphase() const { return *broadphase_; }
 
  private:
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btOverlapFilterCallback> filter_;

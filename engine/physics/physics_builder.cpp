@@ -183,6 +183,7 @@ void PhysicsBuilder::RebuildBody(RigidbodyState& s) {
   s.info.layers = layers;
   s.info.mask = layers_.MaskOf(layers);
   s.info.dynamic = !s.applied.isKinematic;
+  s.parked = s.info.parked = false;
 
   UpdateMass(s);
   s.link.AddBody(bullet_.world(), *s.body);
@@ -218,6 +219,7 @@ void PhysicsBuilder::ApplySettings(RigidbodyState& s, bool force) {
   const Rigidbody& rb = *s.component;
   const BodySettings want = SettingsOf(rb);
   if (!force && want == s.applied) return;
+  Unpark(s);
   const BodySettings before = s.applied;
   s.applied = want;
   const std::string& name = rb.gameObject().Name();
@@ -277,11 +279,46 @@ void PhysicsBuilder::ApplyGravity(RigidbodyState& s) {
 
 void PhysicsBuilder::Teleport(RigidbodyState& s, const Vector3& position,
                               const Quaternion& rotation) {
+  Unpark(s);
   s.body->setCenterOfMassTransform(MakeTransform(position, rotation) *
                                    btTransform(btMatrix3x3::getIdentity(), s.com));
   s.movedAt = pass_;
   if (!s.applied.isKinematic) s.body->activate(true);
   if (s.link.linked()) bullet_.world().PlaceAabb(s.body.get());
+}
+
+void PhysicsBuilder::Park(RigidbodyState& s) {
+  if (s.parked || s.applied.isKinematic || !s.link.linked()) return;
+  btRigidBody& body = *s.body;
+  s.link.Reset();
+  body.setMassProps(0, btVector3(0, 0, 0));  // static: no solver body, no integration
+  body.updateInertiaTensor();
+  body.setLinearVelocity(btVector3(0, 0, 0));
+  body.setAngularVelocity(btVector3(0, 0, 0));
+  s.parked = s.info.parked = true;
+  s.info.dynamic = false;
+  s.link.AddBody(bullet_.world(), body);  // pairs by the filter's parked rules, asleep
+  btVector3 lo, hi;
+  body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+  const btVector3 margin(kParkMargin, kParkMargin, kParkMargin);
+  bullet_.world().getBroadphase()->setAabb(body.getBroadphaseHandle(), lo - margin, hi + margin,
+                                           &bullet_.dispatcher());
+}
+
+void PhysicsBuilder::Restore(RigidbodyState& s) {
+  btRigidBody& body = *s.body;
+  s.link.Reset();
+  s.parked = s.info.parked = false;
+  s.info.dynamic = true;
+  UpdateMass(s);
+  s.link.AddBody(bullet_.world(), body);
+  body.forceActivationState(ACTIVE_TAG);
+  body.activate(true);
+}
+
+void PhysicsBuilder::UnparkAll(std::vector<std::unique_ptr<RigidbodyState>>& bodies) {
+  for (auto& b : bodies)
+    if (b) Unpark(*b);
 }
 
 void PhysicsBuilder::PlaceController(ControllerState& s) {
@@ -359,6 +396,7 @@ void PhysicsBuilder::ApplyGravityChange(std::vector<std::unique_ptr<RigidbodySta
   gravityChanged_ = false;
   for (auto& b : bodies)
     if (b) {
+      Unpark(*b);
       ApplyGravity(*b);
       if (!b->applied.isKinematic) b->body->activate(true);
     }

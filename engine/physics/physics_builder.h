@@ -50,6 +50,18 @@ class PhysicsBuilder {
   /// Places the body's object at (position, rotation), keeping its velocity.
   void Teleport(RigidbodyState& s, const Vector3& position, const Quaternion& rotation);
 
+  // Parking: a body asleep leaves Bullet's per-step work (integration, islands, activation,
+  // pairs with the static world and with other parked bodies) and stays in the world as a
+  // static object with no mass, so ray casts and triggers see it as before. Its bounds are held
+  // kParkMargin wider, so what comes its way is paired with it a step or more ahead. Unpark
+  // gives the body back as it was, asleep-then-woken, before anything changes it.
+  static constexpr float kParkMargin = 0.5f;
+  void Park(RigidbodyState& s);
+  void Unpark(RigidbodyState& s) {
+    if (s.parked) Restore(s);
+  }
+  void UnparkAll(std::vector<std::unique_ptr<RigidbodyState>>& bodies);
+
   // Watches: one compact copy per body, in registration order (see BodyWatch).
   void AddWatch(RigidbodyState& s);
   void DropWatch(RigidbodyState& s);
@@ -75,6 +87,7 @@ class PhysicsBuilder {
  private:
   bool PlacementOf(const ColliderBody& cb, Vector3& position, Quaternion& rotation) const;
   void ApplyGravity(RigidbodyState& s);
+  void Restore(RigidbodyState& s);
 
   BulletWorld& bullet_;
   const LayerMatrix& layers_;

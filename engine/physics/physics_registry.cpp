@@ -285,6 +285,7 @@ void PhysicsRegistry::Compact() {
 }
 
 void PhysicsRegistry::RefreshAllProxies() {
+  builder_.UnparkAll(bodies_);  // their wider bounds and pair rules are built anew on waking
   for (auto& c : colliders_)
     if (c) builder_.RefreshProxyInfo(*c);
   for (auto& b : bodies_)

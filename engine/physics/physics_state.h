@@ -12,6 +12,8 @@
 //     its overlaps are computed after each step from the ghost's broadphase pairs.
 //   - CharacterController -> a kinematic capsule that bodies bump into; not a Collider, so
 //     triggers and ray casts do not see it.
+//   - A body asleep is parked: it stays in the world as a static object (no mass, wider bounds)
+//     until something moving touches it or code changes it (PhysicsBuilder::Park / Unpark).
 // Every Bullet object here is owned by a std::unique_ptr; world membership is held by a
 // WorldLink that removes the object before it is freed.
 // GCC's optimiser reports a false "maybe uninitialized" inside Bullet's inline shape code when
@@ -48,6 +50,8 @@ struct ProxyInfo {
   ProxyKind kind = ProxyKind::kStatic;
   /// A non-kinematic body: only pairs with at least one dynamic side need solid contacts.
   bool dynamic = false;
+  /// A parked body (see RigidbodyState::parked): static for the step, woken by what touches it.
+  bool parked = false;
   /// Layer bits of the solid colliders this object carries (the trigger's layer for triggers).
   uint32_t layers = 0;
   /// Layers those colliders collide with (union of the collision-matrix rows).
@@ -202,6 +206,9 @@ struct RigidbodyState {
   float depenetrationLimit = 1e10f;
   /// Centre of mass in the object's frame (rotation only, world units).
   btVector3 com{0, 0, 0};
+  /// Asleep and out of Bullet's dynamics: in the world as a static object without mass, with
+  /// bounds a margin wider, paired only with triggers and moving bodies.
+  bool parked = false;
 
   /// The body's shape unless a single collider is (empty while it has no solid collider).
   std::unique_ptr<btCompoundShape> compound;

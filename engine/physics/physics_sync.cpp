@@ -57,6 +57,7 @@ void PhysicsSync::UpdateChildPlacement(ColliderBody& cb) {
           kPlacementTolerance * kPlacementTolerance ||
       std::abs(local.getRotation().dot(cb.local.getRotation())) < 1 - kPlacementTolerance;
   if (!moved) return;
+  builder_.Unpark(s);
   cb.local = local;
   s.movedAt = pass_;
   s.compound->updateChildTransform(cb.childIndex, local, true);
@@ -87,6 +88,7 @@ void PhysicsSync::SyncCollider(ColliderBody& cb, bool shapeChecks) {
     }
     const ShapeFields fields = FieldsOf(c, cb.key.kind);
     if (!(fields == cb.fields) || seen.scale != cb.scale) {
+      if (cb.solidOnBody()) builder_.Unpark(*cb.attached);
       const ShapeDims dims = ComputeDims(fields, cb.key, seen.scale);
       if (!DimsFinite(dims) || !Finite(fields.center)) {
         log::Error(
@@ -175,6 +177,7 @@ void PhysicsSync::SyncIn() {
     builder_.RefreshWatch(b);
   }
   for (RigidbodyState* b : forced_) {
+    builder_.Unpark(*b);
     b->body->setLinearVelocity(b->body->getLinearVelocity() + ToBt(b->pendingVelocityChange));
     b->pendingVelocityChange = Vector3(0, 0, 0);
     if (!b->applied.isKinematic) b->body->activate(true);
@@ -202,6 +205,12 @@ void PhysicsSync::SyncIn() {
 }
 
 void PhysicsSync::SyncOut() {
+  // Parked bodies that something moving touched come back for the next step; bodies that fell
+  // asleep are parked.
+  for (RigidbodyState* s : bullet_.dispatcher().touched)
+    builder_.Unpark(*s);
+  for (btRigidBody* body : bullet_.world().asleep)
+    builder_.Park(*InfoOf(body)->body);
   // Bodies under a moved parent are written again.
   std::vector<BodyWatch>& watches = builder_.watches();
   parented_.clear();

@@ -43,6 +43,8 @@ void PhysicsSystem::FixedStep(float dt) {
   sync_->SyncIn();
   // One step of exactly dt.
   bullet_->world().moved.clear();
+  bullet_->world().asleep.clear();
+  bullet_->dispatcher().touched.clear();
   bullet_->world().stepSimulation(dt, 0, dt);
   sync_->SyncOut();
 
@@ -121,6 +123,10 @@ void PhysicsSystem::Unregister(CharacterController& controller) {
 
 void PhysicsSystem::QueueVelocityChange(RigidbodyState& state) {
   sync_->QueueVelocityChange(state);
+}
+
+void PhysicsSystem::Unpark(RigidbodyState& state) {
+  builder_->Unpark(state);
 }
 
 void PhysicsSystem::Teleport(RigidbodyState& state, const Vector3& position,

@@ -110,6 +110,8 @@ class PhysicsSystem final : public WorldSystem {
 
   /// Notes that `state` has a velocity change (AddForce) for the next step.
   void QueueVelocityChange(RigidbodyState& state);
+  /// Gives a parked (long asleep) body back to the simulation before its velocity is set.
+  void Unpark(RigidbodyState& state);
   /// Places a registered body's object at (position, rotation) now, keeping its velocity.
   void Teleport(RigidbodyState& state, const Vector3& position, const Quaternion& rotation);
   /// Moves a controller's capsule to its Transform now.
