@@ -89,6 +89,7 @@ void Activation::Activate(Component& c) {
   if (c.destroyQueued_ || !c.gameObject().activeInHierarchy()) return;
   if (c.enabled_ && !c.enableCalled_) {
     c.enableCalled_ = true;
+    lists_.Refresh(c);
     c.OnEnable();
     if (!c.started_) QueueStart(c);
   }
@@ -97,6 +98,7 @@ void Activation::Activate(Component& c) {
 void Activation::Deactivate(Component& c) {
   if (!c.enableCalled_) return;
   c.enableCalled_ = false;
+  lists_.Refresh(c);
   c.OnDisable();
 }
 

@@ -31,6 +31,12 @@ void Component::SetEnabled(bool enabled) {
   world().OnEnabledChanged(*this);
 }
 
+void Component::SetFrameIdle(bool idle) {
+  if (frameIdle_ == idle) return;
+  frameIdle_ = idle;
+  world().OnFrameIdleChanged(*this);
+}
+
 bool Component::isActiveAndEnabled() const {
   return enabled_ && gameObject_->activeInHierarchy();
 }

@@ -35,6 +35,12 @@ class Component : public Object {
   /// Enabling or disabling calls OnEnable/OnDisable when the object is active.
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+  /// A component whose Update, LateUpdate and FixedUpdate have nothing to do for now may say
+  /// so: while frame-idle the frame lists pass it over without touching it. Whoever gives it
+  /// work again (its own event handlers, a state change) clears it. Not a designer setting: it
+  /// does not show in enabled() and calls no OnEnable / OnDisable.
+  void SetFrameIdle(bool idle);
+  bool frameIdle() const { return frameIdle_; }
 
   // Lifecycle hooks.
   /// Once, when the object first becomes active (also when the component is disabled).
@@ -92,6 +98,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool destroyQueued_ = false;
   bool inLists_ = false;
+  bool frameIdle_ = false;
   uint32_t listIndex_[3] = {0, 0, 0};  // position in each frame list it is in
 };
 

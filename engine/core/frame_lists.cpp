@@ -21,9 +21,22 @@ void FrameLists::Join(Component& c) {
   unsorted_ = unsorted_ || c.inLists_;
 }
 
+bool FrameLists::Called(const Component& c) {
+  return c.enableCalled_ && !c.frameIdle_;
+}
+
 void FrameLists::Add(Kind kind, Component& c) {
   c.listIndex_[kind] = static_cast<uint32_t>(lists_[kind].size());
   lists_[kind].push_back(&c);
+  called_[kind].push_back(Called(c));
+}
+
+void FrameLists::Refresh(const Component& c) {
+  if (!c.inLists_) return;
+  for (int kind = 0; kind < kCount; ++kind) {
+    const uint32_t i = c.listIndex_[kind];
+    if (i < lists_[kind].size() && lists_[kind][i] == &c) called_[kind][i] = Called(c);
+  }
 }
 
 void FrameLists::Leave(Component& c) {
@@ -31,7 +44,10 @@ void FrameLists::Leave(Component& c) {
   for (int kind = 0; kind < kCount; ++kind) {
     auto& list = lists_[kind];
     const uint32_t i = c.listIndex_[kind];
-    if (i < list.size() && list[i] == &c) list[i] = nullptr;
+    if (i < list.size() && list[i] == &c) {
+      list[i] = nullptr;
+      called_[kind][i] = 0;
+    }
   }
   hasHoles_ = true;
   c.inLists_ = false;
@@ -52,19 +68,25 @@ void FrameLists::Tidy() {
     unsorted_ = false;
   }
   if (changed)
-    for (int kind = 0; kind < kCount; ++kind)
-      for (size_t i = 0; i < lists_[kind].size(); ++i)
-        lists_[kind][i]->listIndex_[kind] = static_cast<uint32_t>(i);
+    for (int kind = 0; kind < kCount; ++kind) {
+      called_[kind].resize(lists_[kind].size());
+      for (size_t i = 0; i < lists_[kind].size(); ++i) {
+        Component& c = *lists_[kind][i];
+        c.listIndex_[kind] = static_cast<uint32_t>(i);
+        called_[kind][i] = Called(c);
+      }
+    }
 }
 
 void FrameLists::Run(Kind kind) {
   Tidy();
   ++running_;
   std::vector<Component*>& list = lists_[kind];
+  const std::vector<uint8_t>& called = called_[kind];
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
+    if (!called[i]) continue;  // also holes
     Component* c = list[i];
-    if (!c || !c->enableCalled_) continue;
     switch (kind) {
       case kUpdate:
         c->Update();

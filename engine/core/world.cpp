@@ -64,6 +64,10 @@ void World::OnComponentAdded(Component& c) {
   activation_.ComponentAdded(c);
 }
 
+void World::OnFrameIdleChanged(Component& c) {
+  lists_.Refresh(c);
+}
+
 void World::OnEnabledChanged(Component& c) {
   c.transform().SubtreeChanged();
   activation_.EnabledChanged(c);

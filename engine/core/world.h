@@ -174,6 +174,7 @@ class World {
   // Called by GameObject and Component.
   void OnComponentAdded(Component& c);
   void OnEnabledChanged(Component& c);
+  void OnFrameIdleChanged(Component& c);
   void OnActiveChanged(GameObject& object);
 
  private:

@@ -56,6 +56,37 @@ TEST_F(LifecycleTest, DisabledComponentIsAwokenButNotStartedUntilEnabled) {
                               "a.LateUpdate"}));
 }
 
+// A frame-idle component is passed over by every list until it is woken, whatever else happens
+// to the lists meanwhile; idleness is not the enabled flag.
+TEST_F(LifecycleTest, FrameIdleComponentIsPassedOverUntilWoken) {
+  Probe* a = AddProbe(Make("a"), "a");
+  Probe* b = AddProbe(Make("b"), "b");
+  Step();
+  b->SetFrameIdle(true);
+  Journal().clear();
+  Step();
+  EXPECT_EQ(Journal(), (Lines{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+  EXPECT_TRUE(b->enabled());
+
+  // Lists re-sorted by a newcomer, b switched off and on: still idle.
+  AddProbe(Make("c"), "c");
+  b->SetEnabled(false);
+  b->SetEnabled(true);
+  Step();
+  const int before = b->updates;
+  Step();
+  EXPECT_EQ(b->updates, before);
+
+  b->SetFrameIdle(false);
+  Step();
+  EXPECT_EQ(b->updates, before + 1);
+  // Disabled beats awake.
+  b->SetEnabled(false);
+  Step();
+  EXPECT_EQ(b->updates, before + 1);
+  EXPECT_GT(a->updates, 0);
+}
+
 // Objects made during an update are awake at once and start in the next frame.
 class Spawner : public engine::Component {
   BH_OBJECT(Spawner, engine::Component)
