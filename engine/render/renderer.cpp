@@ -79,13 +79,11 @@ bool Renderer::Init(const RendererOptions& options) {
 
   const GLuint m = meshProgram_.Id();
   auto at = [m](const char* name) { return glGetUniformLocation(m, name); };
-  mesh_ = {at("uViewProj"),       at("uLightViewProj"),
-           at("uNormalBias"),     at("uTexture"),
-           at("uShadowMap"),      at("uShadowsOn"),
-           at("uToLight"),        at("uLightColor"),
-           at("uAmbientSky"),     at("uAmbientGround"),
-           at("uShadowStrength"), at("uCameraPos"),
-           at("uFogColor"),       at("uFog")};
+  mesh_ = {at("uViewProj"),   at("uLightViewProj"), at("uNormalBias"),
+           at("uTexture"),    at("uShadowMap"),     at("uShadowTexel"),
+           at("uShadowsOn"),  at("uToLight"),       at("uLightColor"),
+           at("uAmbientSky"), at("uAmbientGround"), at("uShadowStrength"),
+           at("uCameraPos"),  at("uFogColor"),      at("uFog")};
   depthLightViewProj_ = glGetUniformLocation(depthProgram_.Id(), "uLightViewProj");
   skyTop_ = glGetUniformLocation(skyProgram_.Id(), "uSkyTop");
   skyBottom_ = glGetUniformLocation(skyProgram_.Id(), "uSkyBottom");
@@ -274,6 +272,7 @@ void Renderer::EndFrame() {
   glUniform1i(mesh_.shadowMap, kShadowUnit);
   glUniform1i(mesh_.shadowsOn, shadows ? 1 : 0);
   const float texel = 1.0f / static_cast<float>(shadowMapSize_);
+  glUniform2f(mesh_.shadowTexel, texel, texel);
   glUniform1f(mesh_.normalBias, 3.0f * frame_.shadowExtent * texel);
   const Vector3 toLight = -math::Normalize(frame_.lightDirection);
   glUniform3f(mesh_.toLight, toLight.x, toLight.y, toLight.z);

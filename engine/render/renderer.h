@@ -233,8 +233,8 @@ class Renderer {
   /// Six clip planes (a, b, c, d; inside when a·x + b·y + c·z + d ≥ 0).
   using Planes = std::array<Vector4, 6>;
   struct MeshUniforms {
-    GLint viewProj, lightViewProj, normalBias, texture, shadowMap, shadowsOn, toLight, lightColor,
-        ambientSky, ambientGround, shadowStrength, cameraPos, fogColor, fog;
+    GLint viewProj, lightViewProj, normalBias, texture, shadowMap, shadowTexel, shadowsOn, toLight,
+        lightColor, ambientSky, ambientGround, shadowStrength, cameraPos, fogColor, fog;
   };
   /// One instance's per-draw data, as the mesh shaders read it (attributes 4 to 10).
   struct Instance {

@@ -134,17 +134,27 @@ in vec3 vShadowPos;
 flat in vec2 vFlags;  // x looks the shadow up, y samples the texture
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;  // linear filtering: one lookup is a 2 x 2 comparison
+uniform vec2 uShadowTexel;
 uniform float uShadowStrength;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec3 uFog;  // start, end, on
 out vec4 fragColor;
 
-// Everything outside the map counts as lit.
+// Four filtered lookups half a texel apart: a soft edge over three texels. Everything outside
+// the map counts as lit.
 float Lit() {
   vec3 p = vShadowPos;
   if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
-  return texture(uShadowMap, p);
+  vec2 d = 0.5 * uShadowTexel;
+  float a = texture(uShadowMap, vec3(p.xy - d, p.z));
+  float b = texture(uShadowMap, vec3(p.xy + d, p.z));
+  // Two opposite corners that agree, wholly lit or wholly shadowed, cover seven of the nine
+  // texels: away from an edge the other two lookups would only say the same.
+  if (abs(a - b) < 1e-3 && (a < 1e-3 || a > 0.999)) return a;
+  float c = texture(uShadowMap, vec3(p.x - d.x, p.y + d.y, p.z));
+  float e = texture(uShadowMap, vec3(p.x + d.x, p.y - d.y, p.z));
+  return (a + b + c + e) * 0.25;
 }
 
 void main() {
