@@ -209,9 +209,11 @@ MeshData MakeCylinder(int sides) {
   for (int i = 0; i < sides; ++i) {
     const float a0 = 2.0f * math::kPi * i / sides;
     const float a1 = 2.0f * math::kPi * (i + 1) / sides;
+    // The last side ends on the caps' first corner exactly (2π would miss it by a rounding).
+    const float end = 2.0f * math::kPi * ((i + 1) % sides) / sides;
     const float u0 = static_cast<float>(i) / sides, u1 = static_cast<float>(i + 1) / sides;
     const Vector3 mid = OnCircle(0.5f * (a0 + a1), 0.0f);
-    b.Quad(OnCircle(a0, -0.5f), OnCircle(a0, 0.5f), OnCircle(a1, 0.5f), OnCircle(a1, -0.5f),
+    b.Quad(OnCircle(a0, -0.5f), OnCircle(a0, 0.5f), OnCircle(end, 0.5f), OnCircle(end, -0.5f),
            {u0, 0}, {u0, 1}, {u1, 1}, {u1, 0}, mid);
     top.push_back(OnCircle(a0, 0.5f));
     bottom.push_back(OnCircle(a0, -0.5f));
@@ -230,9 +232,11 @@ MeshData MakeCone(int sides) {
   for (int i = 0; i < sides; ++i) {
     const float a0 = 2.0f * math::kPi * i / sides;
     const float a1 = 2.0f * math::kPi * (i + 1) / sides;
+    // The last side ends on the base's first corner exactly (2π would miss it by a rounding).
+    const float end = 2.0f * math::kPi * ((i + 1) % sides) / sides;
     const float u0 = static_cast<float>(i) / sides, u1 = static_cast<float>(i + 1) / sides;
     const Vector3 out = OnCircle(0.5f * (a0 + a1), 0.25f);
-    b.Triangle(OnCircle(a0, -0.5f), apex, OnCircle(a1, -0.5f), {u0, 0}, {0.5f * (u0 + u1), 1},
+    b.Triangle(OnCircle(a0, -0.5f), apex, OnCircle(end, -0.5f), {u0, 0}, {0.5f * (u0 + u1), 1},
                {u1, 0}, out);
     base.push_back(OnCircle(a0, -0.5f));
   }
