@@ -4,13 +4,17 @@
 // BM_SceneSubmit times RenderSystem::SubmitFrame alone (collecting the registered components
 // and queuing them in the renderer); BM_SceneFrame is the whole frame as llvmpipe renders it
 // (submission, EndFrame and glFinish); BM_ClearAndPresentFloor is a bare clear and present on the
-// same context, the floor under both. Set BH_BENCH_SHOT=<file.png> to save the measured view.
+// same context, the floor under both. Set BH_BENCH_SHOT=<file.png> to save the measured view,
+// BH_BENCH_SIZE=720x1280 for a portrait target.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -28,7 +32,15 @@ namespace {
 
 using namespace engine;
 
-constexpr int kWidth = 1280, kHeight = 720;
+// The target: 1280 × 720 unless BH_BENCH_SIZE gives another WxH.
+std::pair<int, int> TargetSize() {
+  int width = 1280, height = 720;
+  if (const char* size = std::getenv("BH_BENCH_SIZE")) {
+    int w = 0, h = 0;
+    if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) width = w, height = h;
+  }
+  return {width, height};
+}
 
 struct Scene {
   // Declared first so it is destroyed last.
@@ -107,12 +119,11 @@ Scene* Build() {
   auto s = std::make_unique<Scene>();
   ContextOptions options;
   options.mode = ContextMode::Offscreen;
-  options.width = kWidth;
-  options.height = kHeight;
+  std::tie(options.width, options.height) = TargetSize();
   s->context = GraphicsContext::Create(options);
   if (!s->context) return nullptr;
   s->world = std::make_unique<World>();
-  InputSystem::Install(*s->world).SetScreenSize(kWidth, kHeight);
+  InputSystem::Install(*s->world).SetScreenSize(options.width, options.height);
   s->render = RenderSystem::Install(*s->world, *s->context);
   if (!s->render) return nullptr;
 

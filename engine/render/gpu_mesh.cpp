@@ -62,6 +62,7 @@ GpuMesh GpuMesh::Upload(const MeshData& data) {
   glBindVertexArray(0);
   mesh.indexCount_ = static_cast<int32_t>(data.indices.size());
   mesh.bounds_ = ComputeBounds(data);
+  mesh.closed_ = IsClosed(data);
   return mesh;
 }
 

@@ -19,6 +19,8 @@ class GpuMesh {
   /// Bounds of the uploaded positions, in the mesh's own space.
   const Bounds& LocalBounds() const { return bounds_; }
   GLuint VertexArray() const { return vao_.Id(); }
+  /// IsClosed(data) at upload: faces turned away from a viewer are hidden behind the others.
+  bool Closed() const { return closed_; }
   explicit operator bool() const { return indexCount_ > 0; }
 
   /// Vertex attribute locations shared by the mesh shaders.
@@ -30,6 +32,7 @@ class GpuMesh {
   gl::Buffer indices_;
   int32_t indexCount_ = 0;
   Bounds bounds_;
+  bool closed_ = false;
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <utility>
 
 namespace engine {
@@ -23,6 +25,40 @@ Bounds ComputeBounds(const MeshData& mesh) {
     hi = glm::max(hi, p);
   }
   return Bounds::FromMinMax(lo, hi);
+}
+
+bool IsClosed(const MeshData& mesh) {
+  if (mesh.indices.empty()) return false;
+  // Flat shading gives every face its own vertices: corners are matched by position.
+  struct KeyHash {
+    size_t operator()(const std::array<uint32_t, 3>& k) const {
+      return (static_cast<size_t>(k[0]) * 73856093u) ^ (static_cast<size_t>(k[1]) * 19349663u) ^
+             (static_cast<size_t>(k[2]) * 83492791u);
+    }
+  };
+  std::unordered_map<std::array<uint32_t, 3>, uint32_t, KeyHash> corners;
+  std::vector<uint32_t> corner(mesh.positions.size());
+  for (size_t i = 0; i < mesh.positions.size(); ++i) {
+    std::array<uint32_t, 3> key{};
+    for (int axis = 0; axis < 3; ++axis) {
+      const float v = mesh.positions[i][axis] + 0.0f;  // -0 and +0 are one corner
+      std::memcpy(&key[static_cast<size_t>(axis)], &v, sizeof(float));
+    }
+    corner[i] = corners.emplace(key, static_cast<uint32_t>(corners.size())).first->second;
+  }
+  // Each edge, counted +1 one way round and -1 the other, sums to zero on a closed surface.
+  std::unordered_map<uint64_t, int> edges;
+  edges.reserve(mesh.indices.size());
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    for (int e = 0; e < 3; ++e) {
+      const uint32_t a = corner[mesh.indices[t + static_cast<size_t>(e)]];
+      const uint32_t b = corner[mesh.indices[t + static_cast<size_t>((e + 1) % 3)]];
+      if (a == b) continue;
+      const uint64_t key = (static_cast<uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+      edges[key] += a < b ? 1 : -1;
+    }
+  }
+  return std::all_of(edges.begin(), edges.end(), [](const auto& e) { return e.second == 0; });
 }
 
 void AppendMesh(MeshData& into, const MeshData& part, const Matrix4& transform, Color tint) {
@@ -173,9 +209,11 @@ MeshData MakeCylinder(int sides) {
   for (int i = 0; i < sides; ++i) {
     const float a0 = 2.0f * math::kPi * i / sides;
     const float a1 = 2.0f * math::kPi * (i + 1) / sides;
+    // The last side ends on the caps' first corner exactly (2π would miss it by a rounding).
+    const float end = 2.0f * math::kPi * ((i + 1) % sides) / sides;
     const float u0 = static_cast<float>(i) / sides, u1 = static_cast<float>(i + 1) / sides;
     const Vector3 mid = OnCircle(0.5f * (a0 + a1), 0.0f);
-    b.Quad(OnCircle(a0, -0.5f), OnCircle(a0, 0.5f), OnCircle(a1, 0.5f), OnCircle(a1, -0.5f),
+    b.Quad(OnCircle(a0, -0.5f), OnCircle(a0, 0.5f), OnCircle(end, 0.5f), OnCircle(end, -0.5f),
            {u0, 0}, {u0, 1}, {u1, 1}, {u1, 0}, mid);
     top.push_back(OnCircle(a0, 0.5f));
     bottom.push_back(OnCircle(a0, -0.5f));
@@ -194,9 +232,11 @@ MeshData MakeCone(int sides) {
   for (int i = 0; i < sides; ++i) {
     const float a0 = 2.0f * math::kPi * i / sides;
     const float a1 = 2.0f * math::kPi * (i + 1) / sides;
+    // The last side ends on the base's first corner exactly (2π would miss it by a rounding).
+    const float end = 2.0f * math::kPi * ((i + 1) % sides) / sides;
     const float u0 = static_cast<float>(i) / sides, u1 = static_cast<float>(i + 1) / sides;
     const Vector3 out = OnCircle(0.5f * (a0 + a1), 0.25f);
-    b.Triangle(OnCircle(a0, -0.5f), apex, OnCircle(a1, -0.5f), {u0, 0}, {0.5f * (u0 + u1), 1},
+    b.Triangle(OnCircle(a0, -0.5f), apex, OnCircle(end, -0.5f), {u0, 0}, {0.5f * (u0 + u1), 1},
                {u1, 0}, out);
     base.push_back(OnCircle(a0, -0.5f));
   }

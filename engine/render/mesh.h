@@ -31,6 +31,11 @@ struct MeshData {
 /// Bounds::Transformed.
 Bounds ComputeBounds(const MeshData& mesh);
 
+/// True when the triangles enclose their volume: every edge (corners matched by position) is
+/// shared by faces that run along it in opposite directions. The far side of such a mesh is
+/// always behind its near side, so it can be skipped wherever only the nearest surface counts.
+bool IsClosed(const MeshData& mesh);
+
 /// Appends `part` to `into`, moved by `transform` (normals by its inverse transpose) and with
 /// its colours multiplied by `tint`. For composite models made of primitives.
 void AppendMesh(MeshData& into, const MeshData& part, const Matrix4& transform,

@@ -180,7 +180,9 @@ void Renderer::DrawMesh(const GpuMesh& mesh, const Matrix4& model, const Materia
   const Vector3 forward = glm::cross(cameraRight_, cameraUp_);
   const float depth = glm::dot(world.center - cameraPosition_, forward);
   const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-  meshes_.push_back({&mesh, model, material, depth, visible, caster, mirrored});
+  const bool broad = std::max(world.extents.x, world.extents.z) > kBroadHalfSize;
+  meshes_.push_back({&mesh, model, material, depth, broad ? world.max().y : 0.0f, visible, caster,
+                     broad, mirrored});
 }
 
 void Renderer::EndFrame() {
@@ -203,10 +205,14 @@ void Renderer::EndFrame() {
   }
   // Opaque meshes and shadow casters are grouped by what a draw shares (mesh, texture,
   // winding), keeping submission order inside a group; blended ones go back to front and
-  // share a draw only with identical neighbours.
+  // share a draw only with identical neighbours. Broad opaque meshes (ground, paths, hills)
+  // come after the rest, highest top first: seen from above, what stands on them is drawn
+  // first and the depth test drops their hidden pixels before they are shaded.
   auto byState = [this](uint32_t a, uint32_t b) {
     const MeshItem& x = meshes_[a];
     const MeshItem& y = meshes_[b];
+    if (x.broad != y.broad) return y.broad;
+    if (x.top != y.top) return x.top > y.top;
     const GLuint xv = x.mesh->VertexArray(), yv = y.mesh->VertexArray();
     if (xv != yv) return xv < yv;
     const GLuint xt = TextureId(x.material.texture), yt = TextureId(y.material.texture);
@@ -215,7 +221,11 @@ void Renderer::EndFrame() {
   };
   std::stable_sort(opaqueOrder_.begin(), opaqueOrder_.end(), byState);
   std::stable_sort(casterOrder_.begin(), casterOrder_.end(), [this](uint32_t a, uint32_t b) {
-    return meshes_[a].mesh->VertexArray() < meshes_[b].mesh->VertexArray();
+    const MeshItem& x = meshes_[a];
+    const MeshItem& y = meshes_[b];
+    const GLuint xv = x.mesh->VertexArray(), yv = y.mesh->VertexArray();
+    if (xv != yv) return xv < yv;
+    return x.mirrored < y.mirrored;
   });
   std::stable_sort(blendedOrder_.begin(), blendedOrder_.end(), [this](uint32_t a, uint32_t b) {
     return meshes_[a].viewDepth > meshes_[b].viewDepth;
@@ -224,9 +234,9 @@ void Renderer::EndFrame() {
   instances_.clear();
   runs_.clear();
   uint32_t casterRuns = 0, opaqueRuns = 0, blendedRuns = 0;
-  const uint32_t casterFirst = BuildRuns(casterOrder_, casterRuns);
-  const uint32_t opaqueFirst = BuildRuns(opaqueOrder_, opaqueRuns);
-  const uint32_t blendedFirst = BuildRuns(blendedOrder_, blendedRuns);
+  const uint32_t casterFirst = BuildRuns(casterOrder_, true, casterRuns);
+  const uint32_t opaqueFirst = BuildRuns(opaqueOrder_, false, opaqueRuns);
+  const uint32_t blendedFirst = BuildRuns(blendedOrder_, false, blendedRuns);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.Id());
   // A fresh store each frame: the driver need not wait for last frame's draws.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
@@ -253,7 +263,6 @@ void Renderer::EndFrame() {
   glClearColor(frame_.skyBottom.r, frame_.skyBottom.g, frame_.skyBottom.b, 1.0f);
   ClearDepth(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  DrawSky(sceneHeight);
 
   // Per-frame mesh state.
   glUseProgram(meshProgram_.Id());
@@ -283,6 +292,9 @@ void Renderer::EndFrame() {
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   DrawMeshes(opaqueFirst, opaqueRuns);
+  // The sky fills only what the opaque meshes left: it sits on the far plane behind them.
+  DrawSky(sceneHeight);
+  glUseProgram(meshProgram_.Id());
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -333,22 +345,24 @@ void Renderer::EndFrame() {
   overlayTriangles_.Clear();
 }
 
-uint32_t Renderer::BuildRuns(const std::vector<uint32_t>& order, uint32_t& count) {
+uint32_t Renderer::BuildRuns(const std::vector<uint32_t>& order, bool depthOnly, uint32_t& count) {
   const auto first = static_cast<uint32_t>(runs_.size());
   for (uint32_t index : order) {
     const MeshItem& item = meshes_[index];
     const MaterialParams& m = item.material;
-    const bool joins = runs_.size() > first && runs_.back().item->mesh == item.mesh &&
-                       TextureId(runs_.back().item->material.texture) == TextureId(m.texture) &&
-                       runs_.back().item->mirrored == item.mirrored;
+    const MeshItem* last = runs_.size() > first ? runs_.back().item : nullptr;
+    const bool joins = last && last->mesh == item.mesh && last->mirrored == item.mirrored &&
+                       (depthOnly || (last->broad == item.broad && last->top == item.top &&
+                                      TextureId(last->material.texture) == TextureId(m.texture)));
     if (joins) {
       ++runs_.back().count;
     } else {
       runs_.push_back({static_cast<uint32_t>(instances_.size()), 1, &item});
     }
-    instances_.push_back({item.model, Vector4(m.color.r, m.color.g, m.color.b, m.color.a),
-                          Vector4(m.textureScale, m.textureOffset),
-                          Vector4(m.unlit ? 1 : 0, m.receiveShadows ? 1 : 0, 0, 0)});
+    instances_.push_back(
+        {item.model, Vector4(m.color.r, m.color.g, m.color.b, m.color.a),
+         Vector4(m.textureScale, m.textureOffset),
+         Vector4(m.unlit ? 1 : 0, m.receiveShadows ? 1 : 0, m.texture ? 1 : 0, 0)});
   }
   count = static_cast<uint32_t>(runs_.size()) - first;
   return first;
@@ -404,14 +418,22 @@ void Renderer::DrawShadowPass(uint32_t first, uint32_t count) {
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
   glUseProgram(depthProgram_.Id());
   glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  // Only the surface nearest the light counts: a closed mesh's faces turned away from the
+  // light lie behind its other faces and are skipped. Open meshes (planes) draw both sides.
+  glCullFace(GL_BACK);
   for (uint32_t r = first; r < first + count; ++r) {
     const Run& run = runs_[r];
+    if (run.item->mesh->Closed()) {
+      glEnable(GL_CULL_FACE);
+      glFrontFace(run.item->mirrored ? GL_CCW : GL_CW);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
     glBindVertexArray(run.item->mesh->VertexArray());
     BindInstances(run.first);
     glDrawElementsInstanced(GL_TRIANGLES, run.item->mesh->IndexCount(), GL_UNSIGNED_INT, nullptr,
@@ -420,10 +442,13 @@ void Renderer::DrawShadowPass(uint32_t first, uint32_t count) {
     ++stats_.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
 }
 
 void Renderer::DrawSky(int height) {
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -434,7 +459,8 @@ void Renderer::DrawSky(int height) {
   glBindVertexArray(emptyVao_.Id());
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
-  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
 }
 
 void Renderer::DrawMeshes(uint32_t first, uint32_t count) {

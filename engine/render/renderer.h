@@ -224,8 +224,10 @@ class Renderer {
     Matrix4 model;
     MaterialParams material;
     float viewDepth;  // for sorting blended meshes
+    float top;        // broad ones: the world bounds' top, for the opaque order
     bool visible;     // inside the view frustum
     bool caster;      // casts shadows and lies inside the shadow box
+    bool broad;       // wider than kBroadHalfSize: drawn after the other opaque meshes
     bool mirrored;    // the model matrix flips handedness
   };
   /// Six clip planes (a, b, c, d; inside when a·x + b·y + c·z + d ≥ 0).
@@ -239,7 +241,7 @@ class Renderer {
     Matrix4 model;
     Vector4 color;
     Vector4 uvTransform;  // xy scale, zw offset
-    Vector4 flags;        // x unlit, y receives shadows
+    Vector4 flags;        // x unlit, y receives shadows, z textured
   };
   /// Consecutive instances of one mesh drawn with one call.
   struct Run {
@@ -251,6 +253,8 @@ class Renderer {
   /// First of the seven instance attribute locations (model matrix columns, colour, uv
   /// transform, flags); the mesh's own attributes sit below it.
   static constexpr GLuint kInstanceModel = 4;
+  /// Metres of half width or depth above which an opaque mesh counts as ground-like.
+  static constexpr float kBroadHalfSize = 5.0f;
 
   Renderer() = default;
   bool Init(const RendererOptions& options);
@@ -263,7 +267,8 @@ class Renderer {
   void DrawMeshes(uint32_t first, uint32_t count);
   /// Appends the items of `order` to instances_ and groups neighbours that can share a draw
   /// into runs_; returns the index of the first run and sets `count`.
-  uint32_t BuildRuns(const std::vector<uint32_t>& order, uint32_t& count);
+  /// `depthOnly` runs (the shadow pass) only need the same mesh and winding.
+  uint32_t BuildRuns(const std::vector<uint32_t>& order, bool depthOnly, uint32_t& count);
   /// Points the bound vertex array's instance attributes at instances_[first].
   void BindInstances(uint32_t first);
   void DrawSprites(SpriteBatch& batch, const Matrix4& viewProj, bool world);

@@ -85,7 +85,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 // Per instance: the model matrix, the material's colour, its uv transform (xy scale, zw
-// offset) and flags (x unlit, y receives shadows).
+// offset) and flags (x unlit, y receives shadows, z textured).
 layout(location = 4) in mat4 iModel;
 layout(location = 8) in vec4 iColor;
 layout(location = 9) in vec4 iUvTransform;
@@ -93,73 +93,81 @@ layout(location = 10) in vec4 iFlags;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uNormalBias;  // metres the shadow lookup moves off the surface
-out vec3 vNormal;
+uniform vec3 uToLight;      // unit vector towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform int uShadowsOn;
+// Faces are flat, so the light a face gets is the same at each of its corners: it is worked
+// out here, times the colour, and the fragment shader only scales the direct part by the
+// shadow and both by the texture.
+out vec4 vBase;    // colour x ambient light, and the colour's alpha
+out vec3 vDirect;  // colour x direct light
 out vec2 vUv;
-out vec4 vColor;
 out vec3 vWorld;
-out vec4 vLightPos;
-flat out vec2 vFlags;
+out vec3 vShadowPos;  // 0..1 in the shadow map, z the depth to compare
+flat out vec2 vFlags;  // x looks the shadow up, y samples the texture
+invariant gl_Position;
 void main() {
   vec4 world = iModel * vec4(aPosition, 1.0);
-  vNormal = normalize(transpose(inverse(mat3(iModel))) * aNormal);
+  vec3 n = normalize(transpose(inverse(mat3(iModel))) * aNormal);
+  bool unlit = iFlags.x > 0.5;
+  vec3 ambient = unlit ? vec3(1.0) : mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  float diffuse = unlit ? 0.0 : max(dot(n, uToLight), 0.0);
+  vec4 color = iColor * aColor;
+  vBase = vec4(color.rgb * ambient, color.a);
+  vDirect = color.rgb * uLightColor * diffuse;
   vUv = aUv * iUvTransform.xy + iUvTransform.zw;
-  vColor = iColor * aColor;
-  vFlags = iFlags.xy;
+  vFlags = vec2((uShadowsOn != 0 && iFlags.y > 0.5 && diffuse > 0.0) ? 1.0 : 0.0, iFlags.z);
   vWorld = world.xyz;
-  vLightPos = uLightViewProj * vec4(world.xyz + vNormal * uNormalBias, 1.0);
+  vec4 light = uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0);
+  vShadowPos = light.xyz / light.w * 0.5 + 0.5;
   gl_Position = uViewProj * world;
 }
 )";
 
-const char* const kMeshFragment = R"(in vec3 vNormal;
+const char* const kMeshFragment = R"(in vec4 vBase;
+in vec3 vDirect;
 in vec2 vUv;
-in vec4 vColor;
 in vec3 vWorld;
-in vec4 vLightPos;
-flat in vec2 vFlags;  // x unlit, y receives shadows
+in vec3 vShadowPos;
+flat in vec2 vFlags;  // x looks the shadow up, y samples the texture
 uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
+uniform sampler2DShadow uShadowMap;  // linear filtering: one lookup is a 2 x 2 comparison
 uniform vec2 uShadowTexel;
-uniform int uShadowsOn;
-uniform vec3 uToLight;  // unit vector towards the light
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform float uShadowStrength;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec3 uFog;  // start, end, on
 out vec4 fragColor;
 
+// Four filtered lookups half a texel apart: a soft edge over three texels. Everything outside
+// the map counts as lit.
 float Lit() {
-  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+  vec3 p = vShadowPos;
   if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
-  float sum = 0.0;
-  sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
-  sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z));
-  sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z));
-  sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z));
-  return sum * 0.25;
+  vec2 d = 0.5 * uShadowTexel;
+  float a = texture(uShadowMap, vec3(p.xy - d, p.z));
+  float b = texture(uShadowMap, vec3(p.xy + d, p.z));
+  // Two opposite corners that agree, wholly lit or wholly shadowed, cover seven of the nine
+  // texels: away from an edge the other two lookups would only say the same.
+  if (abs(a - b) < 1e-3 && (a < 1e-3 || a > 0.999)) return a;
+  float c = texture(uShadowMap, vec3(p.x - d.x, p.y + d.y, p.z));
+  float e = texture(uShadowMap, vec3(p.x + d.x, p.y - d.y, p.z));
+  return (a + b + c + e) * 0.25;
 }
 
 void main() {
-  vec4 albedo = vColor * texture(uTexture, vUv);
-  vec3 color = albedo.rgb;
-  if (vFlags.x < 0.5) {
-    vec3 n = normalize(vNormal);
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    float diffuse = max(dot(n, uToLight), 0.0);
-    float lit = 1.0;
-    if (uShadowsOn != 0 && vFlags.y > 0.5 && diffuse > 0.0) {
-      lit = mix(1.0, Lit(), uShadowStrength);
-    }
-    color = albedo.rgb * (ambient + uLightColor * diffuse * lit);
-  }
+  vec4 tex = vec4(1.0);
+  if (vFlags.y > 0.5) tex = texture(uTexture, vUv);
+  vec3 direct = vDirect;
+  if (vFlags.x > 0.5) direct *= mix(1.0, Lit(), uShadowStrength);
+  vec3 color = tex.rgb * (vBase.rgb + direct);
   if (uFog.z > 0.5) {
     float f = clamp((distance(vWorld, uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     color = mix(color, uFogColor, f);
   }
-  fragColor = vec4(color, albedo.a);
+  fragColor = vec4(color, tex.a * vBase.a);
 }
 )";
 
@@ -174,7 +182,7 @@ const char* const kDepthFragment = R"(void main() {}
 
 const char* const kSkyVertex = R"(void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane, behind everything drawn
 }
 )";
 

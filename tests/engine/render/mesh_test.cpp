@@ -4,6 +4,7 @@
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
+#include <utility>
 
 #include "engine/render/mesh.h"
 
@@ -60,6 +61,8 @@ TEST_P(MeshGeneratorTest, CountsBoundsNormalsAndWinding) {
       ASSERT_GT(glm::dot(face, centre), 0.0f) << "triangle " << t / 3 << " faces inwards";
     }
   }
+  // Every solid encloses its volume; the plane is one-sided.
+  EXPECT_EQ(IsClosed(mesh), c.convex);
   for (const Vector2& uv : mesh.uvs) {
     EXPECT_GE(uv.x, -1e-5f);
     EXPECT_LE(uv.x, 1.0f + 1e-5f);
@@ -149,6 +152,25 @@ TEST(AppendMeshTest, MirroringKeepsFacesOutward) {
     ASSERT_GT(glm::dot(face, out.normals[out.indices[t]]), 0.0f);
     ASSERT_GT(glm::dot(face, (a + b + c) / 3.0f), 0.0f);
   }
+}
+
+TEST(ClosedMeshTest, AHoleOrAStrayFaceOpensAMeshAndComposedSolidsStayClosed) {
+  MeshData holed = MakeBox();
+  holed.indices.resize(holed.indices.size() - 6);  // one side gone
+  EXPECT_FALSE(IsClosed(holed));
+
+  MeshData solids;
+  AppendMesh(solids, MakeBox(), glm::translate(Matrix4(1.0f), Vector3(2, 0, 0)));
+  AppendMesh(solids, MakeCylinder(7), glm::scale(Matrix4(1.0f), Vector3(-1, 2, 1)));  // mirrored
+  EXPECT_TRUE(IsClosed(solids));
+  AppendMesh(solids, MakePlane(), Matrix4(1.0f));
+  EXPECT_FALSE(IsClosed(solids));
+
+  MeshData flipped = MakeBox();  // one triangle turned the other way round
+  std::swap(flipped.indices[1], flipped.indices[2]);
+  EXPECT_FALSE(IsClosed(flipped));
+
+  EXPECT_FALSE(IsClosed(MeshData{}));
 }
 
 TEST(BoundsTest, EmptyMeshHasAZeroBox) {

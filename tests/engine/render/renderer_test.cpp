@@ -258,6 +258,39 @@ TEST_F(RenderTest, BoxCastsShadowOnTheGroundOnlyWhenShadowsAreOn) {
   }
 }
 
+// The shadow pass skips the faces of a closed mesh turned away from the light; an open mesh
+// casts with either side up, and a mirrored solid with its winding turned.
+TEST_F(RenderTest, SolidsMirroredSolidsAndPlanesEitherSideUpCastShadows) {
+  const Matrix4 raised = Translate({0, 1, 0});
+  const struct {
+    const char* name;
+    bool plane;
+    Matrix4 model;
+  } cases[] = {
+      {"box", false, Translate({0, 0.5f, 0})},
+      {"mirrored box", false, Translate({0, 0.5f, 0}) * Scale({-1, 1, 1})},
+      {"plane facing the light", true, raised},
+      {"plane facing away", true, raised * glm::rotate(Matrix4(1.0f), math::kPi, {1, 0, 0})},
+  };
+  FrameSettings s = test::CameraLookingAt({0, 6, -6}, {0.5f, 0, 0});
+  s.lightDirection = glm::normalize(Vector3(1, -1, 0));
+  s.shadowFocus = {0, 0, 0};
+  s.shadowStrength = 0.65f;
+  MaterialParams ground;
+  ground.color = {0.6f, 0.8f, 0.5f};
+  for (const auto& c : cases) {
+    const PixelImage image = Render(s, [&](Renderer& r) {
+      r.DrawMesh(plane_, Scale({20, 1, 20}), ground);
+      r.DrawMesh(c.plane ? plane_ : box_, c.model, MaterialParams{});
+    });
+    // Whatever is 1 m up at the origin throws its shadow 1 m along +x.
+    const Rgba8 shade = PixelAt(image, s, {1.0f, 0, 0});
+    const Rgba8 open = PixelAt(image, s, {1.0f, 0, -2.0f});
+    EXPECT_LT(shade.g, open.g * 0.8f)
+        << c.name << ": shadowed " << int(shade.g) << " open " << int(open.g);
+  }
+}
+
 TEST_F(RenderTest, MeshOutOfViewIsCulledButStillCastsItsShadow) {
   FrameSettings s = test::CameraLookingAt({0, 6, -6}, {0.5f, 0, 0});
   s.lightDirection = glm::normalize(Vector3(0, -1, 1));
