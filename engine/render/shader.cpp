@@ -99,11 +99,11 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform int uShadowsOn;
 // Faces are flat, so the light a face gets is the same at each of its corners: it is worked
-// out here, times the colour, and the fragment shader only scales the direct part by the
-// shadow and both by the texture.
-out vec4 vBase;    // colour x ambient light, and the colour's alpha
-out vec3 vDirect;  // colour x direct light
+// out here and the fragment shader only scales the direct part by the shadow.
+out vec3 vAmbient;
+out vec3 vDirect;
 out vec2 vUv;
+out vec4 vColor;
 out vec3 vWorld;
 out vec3 vShadowPos;  // 0..1 in the shadow map, z the depth to compare
 flat out vec2 vFlags;  // x looks the shadow up, y samples the texture
@@ -112,12 +112,11 @@ void main() {
   vec4 world = iModel * vec4(aPosition, 1.0);
   vec3 n = normalize(transpose(inverse(mat3(iModel))) * aNormal);
   bool unlit = iFlags.x > 0.5;
-  vec3 ambient = unlit ? vec3(1.0) : mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vAmbient = unlit ? vec3(1.0) : mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   float diffuse = unlit ? 0.0 : max(dot(n, uToLight), 0.0);
-  vec4 color = iColor * aColor;
-  vBase = vec4(color.rgb * ambient, color.a);
-  vDirect = color.rgb * uLightColor * diffuse;
+  vDirect = uLightColor * diffuse;
   vUv = aUv * iUvTransform.xy + iUvTransform.zw;
+  vColor = iColor * aColor;
   vFlags = vec2((uShadowsOn != 0 && iFlags.y > 0.5 && diffuse > 0.0) ? 1.0 : 0.0, iFlags.z);
   vWorld = world.xyz;
   vec4 light = uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0);
@@ -126,9 +125,10 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = R"(in vec4 vBase;
+const char* const kMeshFragment = R"(in vec3 vAmbient;
 in vec3 vDirect;
 in vec2 vUv;
+in vec4 vColor;
 in vec3 vWorld;
 in vec3 vShadowPos;
 flat in vec2 vFlags;  // x looks the shadow up, y samples the texture
@@ -158,16 +158,16 @@ float Lit() {
 }
 
 void main() {
-  vec4 tex = vec4(1.0);
-  if (vFlags.y > 0.5) tex = texture(uTexture, vUv);
+  vec4 albedo = vColor;
+  if (vFlags.y > 0.5) albedo *= texture(uTexture, vUv);
   vec3 direct = vDirect;
   if (vFlags.x > 0.5) direct *= mix(1.0, Lit(), uShadowStrength);
-  vec3 color = tex.rgb * (vBase.rgb + direct);
+  vec3 color = albedo.rgb * (vAmbient + direct);
   if (uFog.z > 0.5) {
     float f = clamp((distance(vWorld, uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     color = mix(color, uFogColor, f);
   }
-  fragColor = vec4(color, tex.a * vBase.a);
+  fragColor = vec4(color, albedo.a);
 }
 )";
 
