@@ -10,6 +10,7 @@
 
 #include <stdlib.h>
 #include "bench/support/allocation_counter.h"
+#include "bench/support/playable_world.h"
 #include "bench/support/step_allocations.h"
 
 #include <algorithm>
@@ -24,11 +25,8 @@
 
 #include "engine/assets/asset_store.h"
 #include "engine/core/world.h"
-#include "engine/input/input_system.h"
 #include "engine/log/log.h"
-#include "engine/scene/scene_manager.h"
 #include "engine/storage/key_value_store.h"
-#include "game/items/game_layers.h"
 #include "game/items/resource_items_list.h"
 #include "game/orders/order_manager.h"
 #include "game/orders/order_place.h"
@@ -112,18 +110,10 @@ void BM_PlayableStartWithSites(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
-    if (allComplete)
-      for (const char* key : {"workshop", "house", "kiln", "shop", "townHall"}) {
-        engine::Store::SetInt(std::string(key) + "_isCompleted", 1);
-        engine::Store::SetInt(std::string(key) + "_level", 2);
-      }
+    if (allComplete) bench::StoreSitesComplete();
     state.ResumeTiming();
-    auto world = std::make_unique<engine::World>();
-    if (!GameLayers::Load(*world)) return state.SkipWithError("no layer asset");
-    engine::InputSystem::Install(*world).SetScreenSize(1280, 720);
-    if (!engine::SceneManager::Of(*world).LoadNow("playable").ok)
-      return state.SkipWithError("the playable scene did not load");
-    world->Step(1.0f / 60.0f);
+    std::unique_ptr<engine::World> world = bench::LoadPlayableWorld(1);
+    if (!world) return state.SkipWithError("the playable scene did not load");
     state.PauseTiming();
     world.reset();
     engine::Store::SetCurrent(nullptr);
@@ -146,12 +136,8 @@ namespace {
 void BM_DeliveryStepAllocations(benchmark::State& state) {
   engine::log::SetConsoleEnabled(false);
   engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
-  auto world = std::make_unique<engine::World>();
-  if (!GameLayers::Load(*world)) return state.SkipWithError("no layer asset");
-  engine::InputSystem::Install(*world).SetScreenSize(1280, 720);
-  if (!engine::SceneManager::Of(*world).LoadNow("playable").ok)
-    return state.SkipWithError("the playable scene did not load");
-  world->Run(5, 1.0f / 60.0f);
+  std::unique_ptr<engine::World> world = bench::LoadPlayableWorld();
+  if (!world) return state.SkipWithError("the playable scene did not load");
   engine::GameObject* construction = world->Find("WorkshopSite");
   OrderPlace* place = construction ? construction->GetComponentInChildren<OrderPlace>() : nullptr;
   StackPlace* pile = PlayerManager::instance ? PlayerManager::instance->stackPlace.Get() : nullptr;

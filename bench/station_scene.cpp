@@ -8,19 +8,16 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/playable_world.h"
 #include "bench/support/step_allocations.h"
 
 #include <memory>
-#include <string>
 
 #include "engine/assets/asset_store.h"
 #include "engine/core/world.h"
-#include "engine/input/input_system.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
-#include "engine/scene/scene_manager.h"
 #include "engine/storage/key_value_store.h"
-#include "game/items/game_layers.h"
 #include "game/items/resource_items_list.h"
 #include "game/shell/stored_flags.h"
 #include "game/stacking/stack_place.h"
@@ -36,17 +33,10 @@ void BM_SceneCashPickupStep(benchmark::State& state) {
   engine::log::SetConsoleEnabled(false);
   engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
   // Every site complete, so the map is built up to the market, and the market open.
-  for (const char* site : {"workshop", "house", "kiln", "shop", "townHall"}) {
-    engine::Store::SetInt(std::string(site) + "_isCompleted", 1);
-    engine::Store::SetInt(std::string(site) + "_level", 2);
-  }
+  bench::StoreSitesComplete();
   StoredFlags::SetBool("market_isCompleted", true);
-  auto world = std::make_unique<engine::World>();
-  if (!GameLayers::Load(*world)) return state.SkipWithError("no layer asset");
-  engine::InputSystem::Install(*world).SetScreenSize(1280, 720);
-  if (!engine::SceneManager::Of(*world).LoadNow("playable").ok)
-    return state.SkipWithError("the playable scene did not load");
-  world->Run(5, 1.0f / 60.0f);
+  std::unique_ptr<engine::World> world = bench::LoadPlayableWorld();
+  if (!world) return state.SkipWithError("the playable scene did not load");
   // The buildings' cash producers stop: no cash is made while the pickup is measured (making
   // items is not part of the pass).
   for (CashProducerManager* producer : world->FindObjectsOfType<CashProducerManager>())
