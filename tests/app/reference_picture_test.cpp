@@ -1,7 +1,8 @@
 // The playable scene, driven to the forest's edge from a first start, draws the picture kept in
 // tests/app/reference (trees and logs drawn instanced, shadows, the HUD's text and icons), within
 // a tolerance for the software renderer's rounding on other processors. A picture that changed
-// on purpose is kept as the new reference with BH_UPDATE_REFERENCE=1.
+// on purpose is kept as the new reference with BH_UPDATE_REFERENCE=1 (the comparison then runs
+// against it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,10 +60,9 @@ TEST(ReferencePicture, ThePlayableSceneLooksAsKept) {
   const std::optional<engine::PixelImage> drawn = DrawForest(picture);
   ASSERT_TRUE(drawn) << "the scene draws offscreen";
   const fs::path reference = ReferencePath();
-  if (std::getenv("BH_UPDATE_REFERENCE")) {
+  // Keeping a new reference still runs the comparison below, against the picture just kept.
+  if (std::getenv("BH_UPDATE_REFERENCE"))
     fs::copy_file(picture, reference, fs::copy_options::overwrite_existing);
-    GTEST_SKIP() << "kept as the new reference: " << reference;
-  }
   const std::optional<engine::PixelImage> kept = engine::LoadImageFile(reference.string());
   ASSERT_TRUE(kept) << "no reference picture at " << reference;
   ASSERT_EQ(drawn->width, kept->width);

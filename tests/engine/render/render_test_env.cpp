@@ -31,7 +31,9 @@ void EnsureCreated() {
   options.title = "render tests";
   options.vsync = false;
   options.resizable = false;
-  options.mode = GraphicsContext::HasDisplay() ? ContextMode::Windowed : ContextMode::Offscreen;
+  // Offscreen also where a display exists: every machine draws into the same kind of target,
+  // and no window opens during a test run.
+  options.mode = ContextMode::Offscreen;
   s.context = GraphicsContext::Create(options);
   if (!s.context) return;
   RendererOptions rendererOptions;

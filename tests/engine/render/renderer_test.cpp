@@ -697,7 +697,7 @@ TEST_F(RenderTest, ScreenshotPngRoundTrip) {
 }
 
 TEST_F(RenderTest, OffscreenTargetResizes) {
-  if (context_->Mode() != ContextMode::Offscreen) GTEST_SKIP() << "windowed run";
+  ASSERT_EQ(context_->Mode(), ContextMode::Offscreen);
   context_->Resize(100, 60);
   FrameSettings s = Flat();
   s.viewportWidth = 100;
