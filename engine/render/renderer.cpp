@@ -58,6 +58,28 @@ float DefaultRenderScale(int viewportWidth, int viewportHeight) {
   return std::max(0.25f, static_cast<float>(std::sqrt(kBudgetPixels / pixels)));
 }
 
+Renderer::MeshProgram Renderer::BuildMeshProgram(std::string_view name, std::string_view defines) {
+  MeshProgram p;
+  p.tried = true;
+  p.program = shaders::Build(name, shaders::kMeshVertex, shaders::kMeshFragment, defines);
+  if (!p.program) return p;
+  const GLuint m = p.program.Id();
+  auto at = [m](const char* uniform) { return glGetUniformLocation(m, uniform); };
+  p.uniforms = {at("uViewProj"),   at("uLightViewProj"), at("uNormalBias"),
+                at("uTexture"),    at("uShadowMap"),     at("uShadowTexel"),
+                at("uShadowsOn"),  at("uToLight"),       at("uLightColor"),
+                at("uAmbientSky"), at("uAmbientGround"), at("uShadowStrength"),
+                at("uCameraPos"),  at("uFogColor"),      at("uFog")};
+  return p;
+}
+
+const Renderer::MeshProgram& Renderer::MeshProgramForFrame() {
+  if (!frame_.fogEnabled) return meshProgram_;
+  if (!foggedMeshProgram_.tried)
+    foggedMeshProgram_ = BuildMeshProgram("mesh (fog)", "#define FOG\n");
+  return foggedMeshProgram_.program ? foggedMeshProgram_ : meshProgram_;
+}
+
 std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options) {
   if (!gl::ContextAlive()) {
     log::Error("render: a renderer needs a graphics context");
@@ -71,19 +93,12 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options) {
 Renderer::~Renderer() = default;
 
 bool Renderer::Init(const RendererOptions& options) {
-  meshProgram_ = shaders::Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+  meshProgram_ = BuildMeshProgram("mesh", {});
   depthProgram_ = shaders::Build("depth", shaders::kDepthVertex, shaders::kDepthFragment);
   skyProgram_ = shaders::Build("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   spriteProgram_ = shaders::Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment);
-  if (!meshProgram_ || !depthProgram_ || !skyProgram_ || !spriteProgram_) return false;
+  if (!meshProgram_.program || !depthProgram_ || !skyProgram_ || !spriteProgram_) return false;
 
-  const GLuint m = meshProgram_.Id();
-  auto at = [m](const char* name) { return glGetUniformLocation(m, name); };
-  mesh_ = {at("uViewProj"),   at("uLightViewProj"), at("uNormalBias"),
-           at("uTexture"),    at("uShadowMap"),     at("uShadowTexel"),
-           at("uShadowsOn"),  at("uToLight"),       at("uLightColor"),
-           at("uAmbientSky"), at("uAmbientGround"), at("uShadowStrength"),
-           at("uCameraPos"),  at("uFogColor"),      at("uFog")};
   depthLightViewProj_ = glGetUniformLocation(depthProgram_.Id(), "uLightViewProj");
   skyTop_ = glGetUniformLocation(skyProgram_.Id(), "uSkyTop");
   skyBottom_ = glGetUniformLocation(skyProgram_.Id(), "uSkyBottom");
@@ -265,24 +280,26 @@ void Renderer::EndFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   // Per-frame mesh state.
-  glUseProgram(meshProgram_.Id());
-  glUniformMatrix4fv(mesh_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
-  glUniformMatrix4fv(mesh_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-  glUniform1i(mesh_.texture, kTextureUnit);
-  glUniform1i(mesh_.shadowMap, kShadowUnit);
-  glUniform1i(mesh_.shadowsOn, shadows ? 1 : 0);
+  const MeshProgram& meshProgram = MeshProgramForFrame();
+  const MeshUniforms& mesh = meshProgram.uniforms;
+  glUseProgram(meshProgram.program.Id());
+  glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+  glUniformMatrix4fv(mesh.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+  glUniform1i(mesh.texture, kTextureUnit);
+  glUniform1i(mesh.shadowMap, kShadowUnit);
+  glUniform1i(mesh.shadowsOn, shadows ? 1 : 0);
   const float texel = 1.0f / static_cast<float>(shadowMapSize_);
-  glUniform2f(mesh_.shadowTexel, texel, texel);
-  glUniform1f(mesh_.normalBias, 3.0f * frame_.shadowExtent * texel);
+  glUniform2f(mesh.shadowTexel, texel, texel);
+  glUniform1f(mesh.normalBias, 3.0f * frame_.shadowExtent * texel);
   const Vector3 toLight = -math::Normalize(frame_.lightDirection);
-  glUniform3f(mesh_.toLight, toLight.x, toLight.y, toLight.z);
-  SetColor3(mesh_.lightColor, frame_.lightColor);
-  SetColor3(mesh_.ambientSky, frame_.ambientSky);
-  SetColor3(mesh_.ambientGround, frame_.ambientGround);
-  glUniform1f(mesh_.shadowStrength, math::Clamp01(frame_.shadowStrength));
-  glUniform3f(mesh_.cameraPos, cameraPosition_.x, cameraPosition_.y, cameraPosition_.z);
-  SetColor3(mesh_.fogColor, frame_.fogColor);
-  glUniform3f(mesh_.fog, frame_.fogStart, frame_.fogEnd, frame_.fogEnabled ? 1.0f : 0.0f);
+  glUniform3f(mesh.toLight, toLight.x, toLight.y, toLight.z);
+  SetColor3(mesh.lightColor, frame_.lightColor);
+  SetColor3(mesh.ambientSky, frame_.ambientSky);
+  SetColor3(mesh.ambientGround, frame_.ambientGround);
+  glUniform1f(mesh.shadowStrength, math::Clamp01(frame_.shadowStrength));
+  glUniform3f(mesh.cameraPos, cameraPosition_.x, cameraPosition_.y, cameraPosition_.z);
+  SetColor3(mesh.fogColor, frame_.fogColor);
+  glUniform2f(mesh.fog, frame_.fogStart, frame_.fogEnd);
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, shadowMap_.Id());
 
@@ -294,7 +311,7 @@ void Renderer::EndFrame() {
   DrawMeshes(opaqueFirst, opaqueRuns);
   // The sky fills only what the opaque meshes left: it sits on the far plane behind them.
   DrawSky(sceneHeight);
-  glUseProgram(meshProgram_.Id());
+  glUseProgram(meshProgram.program.Id());
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

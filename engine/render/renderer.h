@@ -236,6 +236,12 @@ class Renderer {
     GLint viewProj, lightViewProj, normalBias, texture, shadowMap, shadowTexel, shadowsOn, toLight,
         lightColor, ambientSky, ambientGround, shadowStrength, cameraPos, fogColor, fog;
   };
+  /// The mesh shader with or without fog: a frame without fog pays nothing for it.
+  struct MeshProgram {
+    gl::Program program;
+    MeshUniforms uniforms{};
+    bool tried = false;  // built, or failed to build (then not tried again)
+  };
   /// One instance's per-draw data, as the mesh shaders read it (attributes 4 to 10).
   struct Instance {
     Matrix4 model;
@@ -258,6 +264,10 @@ class Renderer {
 
   Renderer() = default;
   bool Init(const RendererOptions& options);
+  /// The mesh program for this frame's fog setting, built when first wanted; the fogless one
+  /// when the fogged one does not build.
+  const MeshProgram& MeshProgramForFrame();
+  static MeshProgram BuildMeshProgram(std::string_view name, std::string_view defines);
   void ComputeLightMatrix();
   void DrawShadowPass(uint32_t first, uint32_t count);
   /// Makes the scaled 3D target `width` × `height` (kept between frames); false when the
@@ -313,11 +323,11 @@ class Renderer {
   SpriteBatch overlay_;
   TriangleBatch overlayTriangles_;
 
-  gl::Program meshProgram_;
+  MeshProgram meshProgram_;
+  MeshProgram foggedMeshProgram_;
   gl::Program depthProgram_;
   gl::Program skyProgram_;
   gl::Program spriteProgram_;
-  MeshUniforms mesh_{};
   GLint depthLightViewProj_ = -1;
   GLint skyTop_ = -1, skyBottom_ = -1, skyHeight_ = -1;
   GLint spriteViewProj_ = -1, spriteTexture_ = -1;

@@ -35,15 +35,16 @@ const char* Prelude(GLenum stage) {
          "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
 }
 
-GLuint Compile(std::string_view name, GLenum stage, const char* source) {
+GLuint Compile(std::string_view name, GLenum stage, const char* source, std::string_view defines) {
   // A body that brings its own version line loses it: the prelude names the version.
   if (std::strncmp(source, "#version", 8) == 0) {
     const char* next = std::strchr(source, '\n');
     source = next ? next + 1 : "";
   }
   const GLuint shader = glCreateShader(stage);
-  const char* parts[2] = {Prelude(stage), source};
-  glShaderSource(shader, 2, parts, nullptr);
+  const char* parts[3] = {Prelude(stage), defines.empty() ? "" : defines.data(), source};
+  const GLint lengths[3] = {-1, static_cast<GLint>(defines.size()), -1};
+  glShaderSource(shader, 3, parts, lengths);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -58,9 +59,10 @@ GLuint Compile(std::string_view name, GLenum stage, const char* source) {
 
 }  // namespace
 
-gl::Program Build(std::string_view name, const char* vertexSource, const char* fragmentSource) {
-  const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
-  const GLuint fs = vs != 0 ? Compile(name, GL_FRAGMENT_SHADER, fragmentSource) : 0;
+gl::Program Build(std::string_view name, const char* vertexSource, const char* fragmentSource,
+                  std::string_view defines) {
+  const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource, defines);
+  const GLuint fs = vs != 0 ? Compile(name, GL_FRAGMENT_SHADER, fragmentSource, defines) : 0;
   if (vs == 0 || fs == 0) {
     if (vs != 0) glDeleteShader(vs);
     return {};
@@ -104,7 +106,9 @@ out vec3 vAmbient;
 out vec3 vDirect;
 out vec2 vUv;
 out vec4 vColor;
+#ifdef FOG
 out vec3 vWorld;
+#endif
 out vec3 vShadowPos;  // 0..1 in the shadow map, z the depth to compare
 flat out vec2 vFlags;  // x looks the shadow up, y samples the texture
 invariant gl_Position;
@@ -118,7 +122,9 @@ void main() {
   vUv = aUv * iUvTransform.xy + iUvTransform.zw;
   vColor = iColor * aColor;
   vFlags = vec2((uShadowsOn != 0 && iFlags.y > 0.5 && diffuse > 0.0) ? 1.0 : 0.0, iFlags.z);
+#ifdef FOG
   vWorld = world.xyz;
+#endif
   vec4 light = uLightViewProj * vec4(world.xyz + n * uNormalBias, 1.0);
   vShadowPos = light.xyz / light.w * 0.5 + 0.5;
   gl_Position = uViewProj * world;
@@ -129,7 +135,9 @@ const char* const kMeshFragment = R"(in vec3 vAmbient;
 in vec3 vDirect;
 in vec2 vUv;
 in vec4 vColor;
+#ifdef FOG
 in vec3 vWorld;
+#endif
 in vec3 vShadowPos;
 flat in vec2 vFlags;  // x looks the shadow up, y samples the texture
 uniform sampler2D uTexture;
@@ -138,23 +146,18 @@ uniform vec2 uShadowTexel;
 uniform float uShadowStrength;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
-uniform vec3 uFog;  // start, end, on
+uniform vec2 uFog;  // start, end
 out vec4 fragColor;
 
-// Four filtered lookups half a texel apart: a soft edge over three texels. Everything outside
-// the map counts as lit.
+// Two filtered lookups half a texel apart on a diagonal, each a 2 x 2 comparison: a soft
+// edge over three texels. The other diagonal would add next to nothing, and a software
+// rasteriser runs both sides of a branch, so no lookups are saved by testing first.
+// Everything outside the map counts as lit.
 float Lit() {
   vec3 p = vShadowPos;
   if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
   vec2 d = 0.5 * uShadowTexel;
-  float a = texture(uShadowMap, vec3(p.xy - d, p.z));
-  float b = texture(uShadowMap, vec3(p.xy + d, p.z));
-  // Two opposite corners that agree, wholly lit or wholly shadowed, cover seven of the nine
-  // texels: away from an edge the other two lookups would only say the same.
-  if (abs(a - b) < 1e-3 && (a < 1e-3 || a > 0.999)) return a;
-  float c = texture(uShadowMap, vec3(p.x - d.x, p.y + d.y, p.z));
-  float e = texture(uShadowMap, vec3(p.x + d.x, p.y - d.y, p.z));
-  return (a + b + c + e) * 0.25;
+  return 0.5 * (texture(uShadowMap, vec3(p.xy - d, p.z)) + texture(uShadowMap, vec3(p.xy + d, p.z)));
 }
 
 void main() {
@@ -163,10 +166,10 @@ void main() {
   vec3 direct = vDirect;
   if (vFlags.x > 0.5) direct *= mix(1.0, Lit(), uShadowStrength);
   vec3 color = albedo.rgb * (vAmbient + direct);
-  if (uFog.z > 0.5) {
-    float f = clamp((distance(vWorld, uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    color = mix(color, uFogColor, f);
-  }
+#ifdef FOG
+  float f = clamp((distance(vWorld, uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+  color = mix(color, uFogColor, f);
+#endif
   fragColor = vec4(color, albedo.a);
 }
 )";

@@ -6,11 +6,13 @@
 
 namespace engine::shaders {
 
-/// Compiles and links a vertex + fragment program. Logs "render: shader '<name>' ..." with
-/// the driver's message and returns an empty program on failure.
-gl::Program Build(std::string_view name, const char* vertexSource, const char* fragmentSource);
+/// Compiles and links a vertex + fragment program; `defines` ("#define X\n" lines) go before
+/// both sources. Logs "render: shader '<name>' ..." with the driver's message and returns an
+/// empty program on failure.
+gl::Program Build(std::string_view name, const char* vertexSource, const char* fragmentSource,
+                  std::string_view defines = {});
 
-/// Lit, textured, shadowed meshes.
+/// Lit, textured, shadowed meshes; with FOG defined, faded into the fog colour with distance.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 /// Depth only, for the shadow map.

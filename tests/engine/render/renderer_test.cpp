@@ -258,6 +258,36 @@ TEST_F(RenderTest, BoxCastsShadowOnTheGroundOnlyWhenShadowsAreOn) {
   }
 }
 
+// Fog fades with the distance from the camera: nothing before its start, all fog colour past
+// its end; off, a far box keeps its colour. Frames with and without fog may alternate.
+TEST_F(RenderTest, FogFadesFarMeshesIntoTheSkyColourOnlyWhenOn) {
+  const Vector3 near{0, 0, 2}, far{0, 0, 30};
+  for (const bool fog : {true, false, true}) {
+    FrameSettings s = test::CameraLookingAt({0, 0, -4}, {0, 0, 0});
+    s.shadowsEnabled = false;
+    s.skyTop = s.skyBottom = s.fogColor = kBlue;
+    s.fogEnabled = fog;
+    s.fogStart = 10;
+    s.fogEnd = 20;
+    const PixelImage image = Render(s, [&](Renderer& r) {
+      r.DrawMesh(box_, Translate(near), Unlit(kRed));
+      r.DrawMesh(box_, Translate({1.5f, 0, 12.5f}) * Scale({3, 3, 3}), Unlit(kRed));
+      r.DrawMesh(box_, Translate(far) * Scale({12, 12, 1}), Unlit(kRed));
+    });
+    EXPECT_LE(ColorDistance(PixelAt(image, s, near - Vector3(0, 0, 0.5f)), Expected(kRed)), 2);
+    const Color farColor = fog ? kBlue : kRed;
+    EXPECT_LE(ColorDistance(PixelAt(image, s, {-4, 0, far.z - 0.5f}), Expected(farColor)), 2)
+        << (fog ? "fog on" : "fog off");
+    // Halfway into the fog (15 m from the camera) the colour is about half each.
+    const Rgba8 mid = PixelAt(image, s, {1.5f, 0, 11});
+    if (fog) {
+      EXPECT_NEAR(mid.r, mid.b, 60) << int(mid.r) << " " << int(mid.b);
+    } else {
+      EXPECT_LE(ColorDistance(mid, Expected(kRed)), 2);
+    }
+  }
+}
+
 // The shadow pass skips the faces of a closed mesh turned away from the light; an open mesh
 // casts with either side up, and a mirrored solid with its winding turned.
 TEST_F(RenderTest, SolidsMirroredSolidsAndPlanesEitherSideUpCastShadows) {
