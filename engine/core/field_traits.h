@@ -71,8 +71,8 @@ concept SizedEnum = std::is_enum_v<E> && requires(E e) {
 template <class T>
 requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) ||
     std::is_enum_v<T> struct FieldTraits<T> : PlainFieldTraits<T> {
-  using Stored =
-      std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+  using Stored = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                             std::type_identity<T>>::type;
   static FieldOps MakeOps() {
     return {std::is_enum_v<T> ? "enum" : "int", &PlainFieldTraits<T>::Copy, nullptr,
             [](const void* f, nlohmann::ordered_json& out) {
