@@ -12,3 +12,11 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+// Under AddressSanitizer: the leak checker's record of dynamic TLS blocks, kept by intercepting
+// __tls_get_addr, is misread with this glibc when the software renderer's libraries have
+// used TLS; the exit-time scan then follows a bogus range and dies ("Tracer caught signal 11")
+// after every test has passed. Static TLS, stacks and the heap are still scanned.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
