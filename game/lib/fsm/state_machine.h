@@ -61,7 +61,7 @@ class StateMachine : public engine::Component {
   void SetInitialState(engine::Ref<T> state) {
     initialState = state;
     _currentState = state;
-    SetIdle(false);
+    SetFrameIdle(false);
   }
 
   /// Exits the current state (when live), makes `newState` current, enters it, then raises
@@ -75,14 +75,14 @@ class StateMachine : public engine::Component {
     }
     if (T* current = _currentState.Get()) current->_OnExit();
     _currentState = newState;
-    SetIdle(false);
+    SetFrameIdle(false);
     if (T* next = newState.Get()) next->_OnEnter();  // re-read: the exit step may destroy it
     if (StateChangedEvent.HasListeners()) StateChangedEvent.Invoke();
   }
 
   void Awake() override {
     _currentState = initialState;
-    SetIdle(false);
+    SetFrameIdle(false);
   }
 
   void Start() override {
@@ -90,23 +90,16 @@ class StateMachine : public engine::Component {
   }
 
   void Update() override {
-    if (_currentIdle) return;
+    if (frameIdle()) return;
     T* state = _currentState.Get();
     if (!state) return;
     state->_OnUpdate();
-    if (state->idle() && _currentState.Get() == state) SetIdle(true);
+    // An idle state needs no calls: the machine leaves the frame lists' work until a change.
+    if (state->idle() && _currentState.Get() == state) SetFrameIdle(true);
   }
 
  private:
-  // An idle state needs no calls: the machine leaves the frame lists' work until a change.
-  void SetIdle(bool idle) {
-    _currentIdle = idle;
-    SetFrameIdle(idle);
-  }
-
   engine::Ref<T> _currentState;
-  /// The current state showed it has no per-frame work.
-  bool _currentIdle = false;
 };
 
 template <class T>
