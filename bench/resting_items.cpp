@@ -60,7 +60,8 @@ int CountAsleep(World& world, bool parkedOnly = false) {
   int n = 0;
   for (ResourceItem* item : world.FindObjectsOfType<ResourceItem>()) {
     const Rigidbody* rb = item->GetComponent<Rigidbody>();
-    if (rb && rb->state && !rb->state->body->isActive() && (!parkedOnly || rb->state->parked)) ++n;
+    if (rb && rb->state && !rb->state->body->isActive() && (!parkedOnly || rb->state->parked()))
+      ++n;
   }
   return n;
 }

@@ -183,7 +183,7 @@ void PhysicsBuilder::RebuildBody(RigidbodyState& s) {
   s.info.layers = layers;
   s.info.mask = layers_.MaskOf(layers);
   s.info.dynamic = !s.applied.isKinematic;
-  s.parked = s.info.parked = false;
+  s.info.parked = false;
 
   UpdateMass(s);
   s.link.AddBody(bullet_.world(), *s.body);
@@ -288,14 +288,14 @@ void PhysicsBuilder::Teleport(RigidbodyState& s, const Vector3& position,
 }
 
 void PhysicsBuilder::Park(RigidbodyState& s) {
-  if (s.parked || s.applied.isKinematic || !s.link.linked()) return;
+  if (s.parked() || s.applied.isKinematic || !s.link.linked()) return;
   btRigidBody& body = *s.body;
   s.link.Reset();
   body.setMassProps(0, btVector3(0, 0, 0));  // static: no solver body, no integration
   body.updateInertiaTensor();
   body.setLinearVelocity(btVector3(0, 0, 0));
   body.setAngularVelocity(btVector3(0, 0, 0));
-  s.parked = s.info.parked = true;
+  s.info.parked = true;
   s.info.dynamic = false;
   s.link.AddBody(bullet_.world(), body);  // pairs by the filter's parked rules, asleep
   btVector3 lo, hi;
@@ -308,7 +308,7 @@ void PhysicsBuilder::Park(RigidbodyState& s) {
 void PhysicsBuilder::Restore(RigidbodyState& s) {
   btRigidBody& body = *s.body;
   s.link.Reset();
-  s.parked = s.info.parked = false;
+  s.info.parked = false;
   s.info.dynamic = true;
   UpdateMass(s);
   s.link.AddBody(bullet_.world(), body);

@@ -58,7 +58,7 @@ class PhysicsBuilder {
   static constexpr float kParkMargin = 0.5f;
   void Park(RigidbodyState& s);
   void Unpark(RigidbodyState& s) {
-    if (s.parked) Restore(s);
+    if (s.parked()) Restore(s);
   }
   void UnparkAll(std::vector<std::unique_ptr<RigidbodyState>>& bodies);
 

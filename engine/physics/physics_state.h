@@ -207,8 +207,9 @@ struct RigidbodyState {
   /// Centre of mass in the object's frame (rotation only, world units).
   btVector3 com{0, 0, 0};
   /// Asleep and out of Bullet's dynamics: in the world as a static object without mass, with
-  /// bounds a margin wider, paired only with triggers and moving bodies.
-  bool parked = false;
+  /// bounds a margin wider, paired only with triggers and moving bodies (kept in `info`, where
+  /// Bullet's callbacks read it).
+  bool parked() const { return info.parked; }
 
   /// The body's shape unless a single collider is (empty while it has no solid collider).
   std::unique_ptr<btCompoundShape> compound;

@@ -46,7 +46,7 @@ void Rigidbody::SetVelocity(const Vector3& v) {
     velocity_ = v;
     return;
   }
-  if (state->parked) state->system->Unpark(*state);
+  if (state->parked()) state->system->Unpark(*state);
   state->body->setLinearVelocity(ToBt(v));
   if (!state->applied.isKinematic) state->body->activate(true);
 }
@@ -63,7 +63,7 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
     angularVelocity_ = locked;
     return;
   }
-  if (state->parked) state->system->Unpark(*state);
+  if (state->parked()) state->system->Unpark(*state);
   state->body->setAngularVelocity(ToBt(locked));
   if (!state->applied.isKinematic) state->body->activate(true);
 }

@@ -18,7 +18,7 @@ class ParkingTest : public PhysicsTest {
   engine::Rigidbody* ParkedCrate(const std::string& name, float x = 0) {
     engine::Rigidbody* crate = BodyBox(name, {x, 0.5f, 0});
     Steps(200);
-    EXPECT_TRUE(crate->state->parked) << name;
+    EXPECT_TRUE(crate->state->parked()) << name;
     return crate;
   }
   int pairs() { return physics().bulletWorld().getPairCache()->getNumOverlappingPairs(); }
@@ -36,7 +36,7 @@ TEST_F(ParkingTest, RestingBodyIsParkedAndStillSeenByRaysAndTriggers) {
   Steps(20);
   ASSERT_EQ(journal, (std::vector<std::string>{"zone enter crate", "crate enter zone"}));
   Steps(200);
-  ASSERT_TRUE(crate->state->parked);
+  ASSERT_TRUE(crate->state->parked());
   EXPECT_FALSE(crate->state->body->isActive());
   EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.02f);
   // Only the trigger pair is left: the parked crate and the ground are not paired.
@@ -50,9 +50,9 @@ TEST_F(ParkingTest, RestingBodyIsParkedAndStillSeenByRaysAndTriggers) {
 
   // Waking and parking again changes nothing for the trigger either.
   crate->SetVelocity({0, 0.5f, 0});
-  EXPECT_FALSE(crate->state->parked);
+  EXPECT_FALSE(crate->state->parked());
   Steps(200);
-  EXPECT_TRUE(crate->state->parked);
+  EXPECT_TRUE(crate->state->parked());
   EXPECT_EQ(journal.size(), 2u);
 }
 
@@ -132,28 +132,28 @@ TEST_F(ParkingTest, MovingBodiesWakeParkedOnesAndRestingOnesDoNot) {
   // out of reach, stays parked.
   engine::Rigidbody* ball = BodySphere("ball", {0, 3, 0}, 0.25f);
   Steps(30);
-  EXPECT_FALSE(crate->state->parked);
-  EXPECT_TRUE(bystander->state->parked);
+  EXPECT_FALSE(crate->state->parked());
+  EXPECT_TRUE(bystander->state->parked());
   EXPECT_GT(ball->transform().position().y, 1.1f);
   // Both come to rest, the ball on the crate, and park again: a body resting on a parked one
   // does not keep it awake.
   Steps(300);
-  EXPECT_TRUE(crate->state->parked);
-  EXPECT_TRUE(ball->state->parked);
+  EXPECT_TRUE(crate->state->parked());
+  EXPECT_TRUE(ball->state->parked());
   EXPECT_NEAR(ball->transform().position().y, 1.25f, 0.03f);
 
   // A kinematic body standing next to it leaves it parked; driven into it, it shoves it.
   engine::Rigidbody* pusher = BodyBox("pusher", {-1.6f, 0.5f, 0});
   pusher->SetIsKinematic(true);
   Steps(20);
-  EXPECT_TRUE(crate->state->parked);
+  EXPECT_TRUE(crate->state->parked());
   for (int i = 0; i < 40; ++i) {
     pusher->transform().Translate({0.05f, 0, 0});
     Step();
   }
-  EXPECT_FALSE(crate->state->parked);
+  EXPECT_FALSE(crate->state->parked());
   EXPECT_GT(crate->transform().position().x, 0.3f);
-  EXPECT_TRUE(bystander->state->parked);
+  EXPECT_TRUE(bystander->state->parked());
 }
 
 }  // namespace
