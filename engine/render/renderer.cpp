@@ -447,7 +447,7 @@ void Renderer::DrawShadowPass(uint32_t first, uint32_t count) {
     const Run& run = runs_[r];
     if (run.item->mesh->Closed()) {
       glEnable(GL_CULL_FACE);
-      glFrontFace(run.item->mirrored ? GL_CCW : GL_CW);
+      glFrontFace(FrontFace(*run.item));
     } else {
       glDisable(GL_CULL_FACE);
     }
@@ -487,8 +487,7 @@ void Renderer::DrawMeshes(uint32_t first, uint32_t count) {
   for (uint32_t r = first; r < first + count; ++r) {
     const Run& run = runs_[r];
     const MeshItem& item = *run.item;
-    // Front faces wind clockwise on screen; a mirroring model matrix flips that.
-    const GLenum face = item.mirrored ? GL_CCW : GL_CW;
+    const GLenum face = FrontFace(item);
     if (face != frontFace) {
       frontFace = face;
       glFrontFace(face);

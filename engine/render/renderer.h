@@ -230,6 +230,8 @@ class Renderer {
     bool broad;       // wider than kBroadHalfSize: drawn after the other opaque meshes
     bool mirrored;    // the model matrix flips handedness
   };
+  /// Front faces wind clockwise on screen; a mirroring model matrix flips that.
+  static GLenum FrontFace(const MeshItem& item) { return item.mirrored ? GL_CCW : GL_CW; }
   /// Six clip planes (a, b, c, d; inside when a·x + b·y + c·z + d ≥ 0).
   using Planes = std::array<Vector4, 6>;
   struct MeshUniforms {
