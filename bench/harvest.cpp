@@ -55,7 +55,7 @@ std::unique_ptr<Scene> Build(int trees, const char* kind = "tree") {
   GameObject* ground = w.CreateGameObject("Ground");
   ground->SetActive(false);
   ground->transform().SetPosition({0, -0.5f, 0});
-  ground->AddComponent<BoxCollider>()->size = {400, 1, 400};
+  ground->AddComponent<BoxCollider>()->SetSize({400, 1, 400});
   ground->SetActive(true);
 
   const GameObject* vehicleTemplate = Assets::LoadTemplate("templates/vehicle");

@@ -113,7 +113,7 @@ void BM_AgentFrame(benchmark::State& state) {
     engine::GameObject* go = world.CreateGameObject("Block");
     go->transform().SetPosition(b.centre);
     go->transform().SetEulerAngles({0, b.yaw, 0});
-    go->AddComponent<engine::BoxCollider>()->size = b.size;
+    go->AddComponent<engine::BoxCollider>()->SetSize(b.size);
   }
   engine::GameObject* nav = world.CreateGameObject("Nav");
   nav->SetActive(false);

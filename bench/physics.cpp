@@ -61,18 +61,18 @@ class EngineScene {
     world_ = std::make_unique<engine::World>();
     engine::GameObject* ground = world_->CreateGameObject("ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<engine::BoxCollider>()->size = {100, 1, 100};
+    ground->AddComponent<engine::BoxCollider>()->SetSize({100, 1, 100});
     for (const Placement& p : Layout()) {
       engine::GameObject* go = world_->CreateGameObject("body");
       go->SetActive(false);
       go->transform().SetPosition({p.position.x(), p.position.y(), p.position.z()});
       if (p.sphere) {
-        go->AddComponent<engine::SphereCollider>()->radius = 0.25f;
+        go->AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
       } else {
-        go->AddComponent<engine::BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+        go->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
       }
       auto* body = go->AddComponent<engine::Rigidbody>();
-      body->useGravity = !p.flying;
+      body->SetUseGravity(!p.flying);
       go->SetActive(true);
       body->SetVelocity({p.velocity.x(), p.velocity.y(), p.velocity.z()});
       if (p.flying) {

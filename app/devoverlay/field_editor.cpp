@@ -93,6 +93,7 @@ void DrawComponent(engine::Component& component) {
     if (!field->ops->read(nlohmann::json::parse(value.dump()), field->Ptr(component), noRefs,
                           error))
       engine::log::Warning("devoverlay: {0}.{1}: {2}", type.name, field->name, error);
+    component.OnValidate();
   }
   for (const engine::TypeInfo* t = &type; t; t = t->base)
     for (const engine::OperationInfo& op : t->operations)

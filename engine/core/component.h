@@ -20,6 +20,7 @@ struct OperationInfo;
 class Component : public Object {
  public:
   static const TypeInfo& StaticType();
+  static TypeInfo BuildType();  // the reflection table, defined by BH_REFLECT
   const TypeInfo& Type() const override;
   using Super = Object;
 
@@ -59,6 +60,9 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
+  /// After a tool (the developer overlay) wrote designer fields of this live component through
+  /// reflection, so that a component whose setters do more than store can catch up.
+  virtual void OnValidate() {}
 
   // Tasks across frames, owned by this component. They stop when the object is deactivated or
   // destroyed, not when the component is only disabled.

@@ -1,6 +1,7 @@
 #include "engine/core/frame_lists.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/component.h"
 #include "engine/core/type_info.h"
@@ -85,7 +86,13 @@ void FrameLists::Run(Kind kind) {
   const std::vector<uint8_t>& called = called_[kind];
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    if (!called[i]) continue;  // also holes
+    if (!called[i]) {
+      // Runs of idle entries (and holes) are skipped a vector register at a time. The flags
+      // are read afresh after every call: a call may add entries.
+      const void* next = std::memchr(called.data() + i, 1, n - i);
+      if (!next) break;
+      i = static_cast<size_t>(static_cast<const uint8_t*>(next) - called.data());
+    }
     Component* c = list[i];
     switch (kind) {
       case kUpdate:

@@ -19,6 +19,7 @@ class GameObject final : public Object {
  public:
   using Super = Object;
   static const TypeInfo& StaticType();
+  static TypeInfo BuildType();  // the reflection table, defined by BH_REFLECT
   const TypeInfo& Type() const override;
 
   ~GameObject() override;

@@ -27,6 +27,7 @@ class Object {
   ObjectId Id() const { return id_; }
   virtual const TypeInfo& Type() const;
   static const TypeInfo& StaticType();
+  static TypeInfo BuildType();  // the reflection table, defined by BH_REFLECT
 
   /// The object's name: a game object's own name, a component's object name, an asset's name.
   virtual const std::string& Name() const;

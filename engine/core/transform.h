@@ -22,6 +22,7 @@ class Transform final : public Component {
  public:
   using Super = Component;
   static const TypeInfo& StaticType();
+  static TypeInfo BuildType();  // the reflection table, defined by BH_REFLECT
   const TypeInfo& Type() const override;
 
   Vector3 localPosition() const { return localPosition_; }

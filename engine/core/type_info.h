@@ -253,17 +253,22 @@ class TypeBuilder {
   static const ::engine::TypeInfo& StaticType();    \
   const ::engine::TypeInfo& Type() const override { \
     return StaticType();                            \
-  }
+  }                                                 \
+                                                    \
+ private:                                           \
+  static ::engine::TypeInfo BuildType();            \
+                                                    \
+ public:
 
 /// Defines the reflection table of a type; follow with a body returning the built TypeInfo.
+/// The body is the type's own (private) BuildType, so private fields can be reflected.
 #define BH_REFLECT_NAMED(Type_, Ident_)                                          \
-  static ::engine::TypeInfo BhBuildType_##Ident_();                              \
   const ::engine::TypeInfo& Type_::StaticType() {                                \
-    static const ::engine::TypeInfo info = BhBuildType_##Ident_();               \
+    static const ::engine::TypeInfo info = Type_::BuildType();                   \
     return info;                                                                 \
   }                                                                              \
   static const ::engine::TypeRegistrar bhRegistrar_##Ident_(&Type_::StaticType); \
-  static ::engine::TypeInfo BhBuildType_##Ident_()
+  ::engine::TypeInfo Type_::BuildType()
 
 #define BH_REFLECT(Type_) BH_REFLECT_NAMED(Type_, Type_)
 

@@ -36,7 +36,7 @@ Matrix4 BoxMatrix(const Transform& t, const Vector3& center, const Vector3& size
 void AddCollider(const Collider& c, NavMeshGeometry& geo) {
   const Transform& t = c.transform();
   if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-    geo.AddBox(BoxMatrix(t, c.center, box->size));
+    geo.AddBox(BoxMatrix(t, c.center(), box->size()));
   } else if (const auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
     const int base = geo.vertexCount();
     const int n = static_cast<int>(mesh->vertices.size());
@@ -49,14 +49,15 @@ void AddCollider(const Collider& c, NavMeshGeometry& geo) {
       geo.AddTriangle(base + a, base + b, base + d);
     }
   } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
-    const float d = 2 * sphere->radius;
-    geo.AddBox(BoxMatrix(t, c.center, Vector3(d, d, d)));
+    const float d = 2 * sphere->radius();
+    geo.AddBox(BoxMatrix(t, c.center(), Vector3(d, d, d)));
   } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
-    const float d = 2 * capsule->radius;
+    const float d = 2 * capsule->radius();
     Vector3 size(d, d, d);
-    const int axis = capsule->direction >= 0 && capsule->direction <= 2 ? capsule->direction : 1;
-    size[axis] = std::max(capsule->height, d);
-    geo.AddBox(BoxMatrix(t, c.center, size));
+    const int axis =
+        capsule->direction() >= 0 && capsule->direction() <= 2 ? capsule->direction() : 1;
+    size[axis] = std::max(capsule->height(), d);
+    geo.AddBox(BoxMatrix(t, c.center(), size));
   }
 }
 
@@ -71,8 +72,8 @@ void NavMeshSurface::CollectGeometry() {
   world().ForEachObject(
       [this](GameObject& object) {
         for (Collider* c : object.GetComponents<Collider>()) {
-          if (!c->enabled() || c->isTrigger || c->layer < 0 || c->layer >= kLayerCount ||
-              !layerMask.Contains(c->layer))
+          if (!c->enabled() || c->isTrigger() || c->layer() < 0 || c->layer() >= kLayerCount ||
+              !layerMask.Contains(c->layer()))
             continue;
           if (object.GetComponentInParent<Rigidbody>()) continue;  // moves: not ground
           AddCollider(*c, geometry_);

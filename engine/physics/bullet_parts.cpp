@@ -17,6 +17,39 @@ bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
   return ca->system->LayersCollide(ca->key.layer, cb->key.layer);
 }
 
+btBroadphasePair* GhostPairs::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+  btGhostPairCallback::addOverlappingPair(p0, p1);
+  Note(p0);
+  Note(p1);
+  return nullptr;
+}
+
+void* GhostPairs::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
+                                        btDispatcher* dispatcher) {
+  btGhostPairCallback::removeOverlappingPair(p0, p1, dispatcher);
+  Note(p0);
+  Note(p1);
+  return nullptr;
+}
+
+void GhostPairs::Note(btBroadphaseProxy* proxy) {
+  const btGhostObject* ghost =
+      btGhostObject::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  const ProxyInfo* info = InfoOf(ghost);
+  if (!info || info->kind != ProxyKind::kTrigger || !info->collider) return;
+  ColliderBody& cb = *info->collider;
+  const bool paired = ghost->getNumOverlappingObjects() > 0;
+  if (paired && cb.pairedSlot == kNoSlot) {
+    cb.pairedSlot = paired_.size();
+    paired_.push_back(&cb);
+  } else if (!paired && cb.pairedSlot != kNoSlot) {
+    paired_[cb.pairedSlot] = paired_.back();
+    paired_[cb.pairedSlot]->pairedSlot = cb.pairedSlot;
+    paired_.pop_back();
+    cb.pairedSlot = kNoSlot;
+  }
+}
+
 namespace {
 /// The body a proxy moves with: the body itself, or the one a trigger rides on.
 const RigidbodyState* RidesOn(const ProxyInfo& p) {

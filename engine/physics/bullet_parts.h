@@ -10,6 +10,8 @@
 //   - DynamicsWorld notes which dynamic bodies moved in a step and which fell asleep, in the
 //     walk over the bodies that Bullet makes at the end of every step anyway (we use no motion
 //     states), and does not integrate sleeping bodies.
+//   - GhostPairs keeps the triggers' overlap lists, as Bullet's ghost callback does, and knows
+//     which triggers have any pair at all.
 //   - ShapesOverlap is the exact overlap test of a trigger and a solid collider.
 #include <vector>
 
@@ -46,6 +48,20 @@ class Solver final : public btSequentialImpulseConstraintSolver {
  protected:
   void convertContacts(btPersistentManifold** manifolds, int count,
                        const btContactSolverInfo& info) override;
+};
+
+/// Bullet's ghost-pair callback, plus the list of triggers whose ghost has broadphase pairs,
+/// in no order: a trigger without pairs overlaps nothing, so the trigger test passes it over.
+class GhostPairs final : public btGhostPairCallback {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+  void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
+                              btDispatcher* dispatcher) override;
+  const std::vector<ColliderBody*>& paired() const { return paired_; }
+
+ private:
+  void Note(btBroadphaseProxy* proxy);
+  std::vector<ColliderBody*> paired_;
 };
 
 class DynamicsWorld final : public btDiscreteDynamicsWorld {

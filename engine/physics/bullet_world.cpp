@@ -11,7 +11,7 @@ BulletWorld::BulletWorld() {
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<Solver>();
   filter_ = std::make_unique<OverlapFilter>();
-  ghostCallback_ = std::make_unique<btGhostPairCallback>();
+  ghostCallback_ = std::make_unique<GhostPairs>();
   world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                            config_.get());
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());

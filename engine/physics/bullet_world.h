@@ -19,6 +19,7 @@ class BulletWorld {
   const DynamicsWorld& world() const { return *world_; }
   Dispatcher& dispatcher() { return *dispatcher_; }
   btBroadphaseInterface& broadphase() const { return *broadphase_; }
+  const GhostPairs& ghostPairs() const { return *ghostCallback_; }
 
  private:
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -26,7 +27,7 @@ class BulletWorld {
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
-  std::unique_ptr<btGhostPairCallback> ghostCallback_;
+  std::unique_ptr<GhostPairs> ghostCallback_;
   std::unique_ptr<DynamicsWorld> world_;
 };
 

@@ -37,7 +37,7 @@ bool ValidateMesh(const MeshCollider& m) {
       return false;
     }
   }
-  if (m.convex) return true;
+  if (m.convex()) return true;
   if (m.indices.empty() || m.indices.size() % 3 != 0) {
     Report(m, fmt::format("indices must hold three per triangle, got {0}", m.indices.size()));
     return false;
@@ -80,7 +80,7 @@ ShapeKind KindOf(const Collider& collider) {
   if (dynamic_cast<const SphereCollider*>(&collider)) return ShapeKind::kSphere;
   if (dynamic_cast<const CapsuleCollider*>(&collider)) return ShapeKind::kCapsule;
   if (auto* m = dynamic_cast<const MeshCollider*>(&collider))
-    return m->convex ? ShapeKind::kConvex : ShapeKind::kMesh;
+    return m->convex() ? ShapeKind::kConvex : ShapeKind::kMesh;
   return ShapeKind::kNone;
 }
 
@@ -93,17 +93,17 @@ bool ValidateCollider(const Collider& c) {
         c.Type().name, c.gameObject().Name());
     return false;
   }
-  if (c.layer < 0 || c.layer >= 32) {
-    Report(c, fmt::format("layer must be 0 to 31, got {0}", c.layer));
+  if (c.layer() < 0 || c.layer() >= 32) {
+    Report(c, fmt::format("layer must be 0 to 31, got {0}", c.layer()));
     return false;
   }
-  if (!Finite(c.center)) {
-    Report(c, "center must be finite, got " + math::ToString(c.center));
+  if (!Finite(c.center())) {
+    Report(c, "center must be finite, got " + math::ToString(c.center()));
     return false;
   }
   switch (kind) {
     case ShapeKind::kBox: {
-      const Vector3 s = static_cast<const BoxCollider&>(c).size;
+      const Vector3 s = static_cast<const BoxCollider&>(c).size();
       if (!FiniteNonNegative(s.x) || !FiniteNonNegative(s.y) || !FiniteNonNegative(s.z)) {
         Report(c, "size must be finite and not negative, got " + math::ToString(s));
         return false;
@@ -111,7 +111,7 @@ bool ValidateCollider(const Collider& c) {
       return true;
     }
     case ShapeKind::kSphere: {
-      const float r = static_cast<const SphereCollider&>(c).radius;
+      const float r = static_cast<const SphereCollider&>(c).radius();
       if (!FiniteNonNegative(r)) {
         Report(c, fmt::format("radius must be finite and not negative, got {0}", r));
         return false;
@@ -120,16 +120,16 @@ bool ValidateCollider(const Collider& c) {
     }
     case ShapeKind::kCapsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      if (!FiniteNonNegative(cap.radius)) {
-        Report(c, fmt::format("radius must be finite and not negative, got {0}", cap.radius));
+      if (!FiniteNonNegative(cap.radius())) {
+        Report(c, fmt::format("radius must be finite and not negative, got {0}", cap.radius()));
         return false;
       }
-      if (!FiniteNonNegative(cap.height)) {
-        Report(c, fmt::format("height must be finite and not negative, got {0}", cap.height));
+      if (!FiniteNonNegative(cap.height())) {
+        Report(c, fmt::format("height must be finite and not negative, got {0}", cap.height()));
         return false;
       }
-      if (cap.direction < 0 || cap.direction > 2) {
-        Report(c, fmt::format("direction must be 0, 1 or 2, got {0}", cap.direction));
+      if (cap.direction() < 0 || cap.direction() > 2) {
+        Report(c, fmt::format("direction must be 0, 1 or 2, got {0}", cap.direction()));
         return false;
       }
       return true;

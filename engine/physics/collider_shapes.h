@@ -31,16 +31,16 @@ ShapeKind KindOf(const Collider& collider);
 inline ColliderKey KeyOf(const Collider& collider, ShapeKind kind = ShapeKind::kNone) {
   if (kind == ShapeKind::kMesh || kind == ShapeKind::kConvex) {
     kind =
-        static_cast<const MeshCollider&>(collider).convex ? ShapeKind::kConvex : ShapeKind::kMesh;
+        static_cast<const MeshCollider&>(collider).convex() ? ShapeKind::kConvex : ShapeKind::kMesh;
   } else if (kind == ShapeKind::kNone) {
     kind = KindOf(collider);
   }
   ColliderKey key;
   key.kind = kind;
-  key.trigger = collider.isTrigger;
-  key.layer = collider.layer;
+  key.trigger = collider.isTrigger();
+  key.layer = collider.layer();
   if (kind == ShapeKind::kCapsule)
-    key.axis = static_cast<const CapsuleCollider&>(collider).direction;
+    key.axis = static_cast<const CapsuleCollider&>(collider).direction();
   return key;
 }
 
@@ -51,17 +51,17 @@ bool ValidateCollider(const Collider& collider);
 /// The sizing fields of the collider, read without type tests (`kind` is its built kind).
 inline ShapeFields FieldsOf(const Collider& c, ShapeKind kind) {
   ShapeFields f;
-  f.center = c.center;
+  f.center = c.center();
   switch (kind) {
     case ShapeKind::kBox:
-      f.size = static_cast<const BoxCollider&>(c).size;
+      f.size = static_cast<const BoxCollider&>(c).size();
       break;
     case ShapeKind::kSphere:
-      f.size.x = static_cast<const SphereCollider&>(c).radius;
+      f.size.x = static_cast<const SphereCollider&>(c).radius();
       break;
     case ShapeKind::kCapsule: {
       const auto& cap = static_cast<const CapsuleCollider&>(c);
-      f.size = {cap.radius, cap.height, 0};
+      f.size = {cap.radius(), cap.height(), 0};
       break;
     }
     default:

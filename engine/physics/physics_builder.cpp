@@ -31,15 +31,15 @@ float SafeDamping(float drag) {
 
 BodySettings SettingsOf(const Rigidbody& rb) {
   BodySettings s;
-  s.mass = rb.mass;
-  s.drag = rb.drag;
-  s.angularDrag = rb.angularDrag;
-  s.useGravity = rb.useGravity;
-  s.isKinematic = rb.isKinematic;
-  s.freezeX = rb.freezeRotationX;
-  s.freezeY = rb.freezeRotationY;
-  s.freezeZ = rb.freezeRotationZ;
-  s.maxDepenetrationVelocity = rb.maxDepenetrationVelocity;
+  s.mass = rb.mass();
+  s.drag = rb.drag();
+  s.angularDrag = rb.angularDrag();
+  s.useGravity = rb.useGravity();
+  s.isKinematic = rb.isKinematic();
+  s.freezeX = rb.freezeRotationX();
+  s.freezeY = rb.freezeRotationY();
+  s.freezeZ = rb.freezeRotationZ();
+  s.maxDepenetrationVelocity = rb.maxDepenetrationVelocity();
   return s;
 }
 
@@ -193,26 +193,6 @@ void PhysicsBuilder::RebuildBody(RigidbodyState& s) {
     s.body->forceActivationState(ACTIVE_TAG);
     s.body->activate(true);
   }
-  RefreshWatch(s);
-}
-
-void PhysicsBuilder::RefreshWatch(RigidbodyState& s) {
-  if (s.watch == kNoSlot) return;
-  BodyWatch& w = watches_[s.watch];
-  w.settings = s.applied;
-  w.placement = s.synced;
-  w.own = nullptr;
-  w.simple = true;
-  for (const ColliderBody* cb : s.solids) {
-    if (cb->transform != s.transform) continue;
-    if (w.own) {
-      w.simple = false;  // several: the full sync looks at them
-      break;
-    }
-    w.own = cb->component;
-    w.key = cb->key;
-    w.fields = cb->fields;
-  }
 }
 
 void PhysicsBuilder::ApplySettings(RigidbodyState& s, bool force) {
@@ -358,26 +338,6 @@ std::unique_ptr<RigidbodyState> PhysicsBuilder::MakeBody(Rigidbody& rb, PhysicsS
   s.body->setCenterOfMassTransform(MakeTransform(s.synced.position, s.synced.rotation));
   ApplySettings(s, true);
   return owned;
-}
-
-void PhysicsBuilder::AddWatch(RigidbodyState& s) {
-  s.watch = watches_.size();
-  BodyWatch& w = watches_.emplace_back();
-  w.state = &s;
-  w.component = s.component;
-  w.transform = s.transform;
-  w.bullet = s.bullet;
-}
-
-void PhysicsBuilder::DropWatch(RigidbodyState& s) {
-  watches_[s.watch].state = nullptr;
-  s.watch = kNoSlot;
-}
-
-void PhysicsBuilder::CompactWatches() {
-  std::erase_if(watches_, [](const BodyWatch& w) { return w.state == nullptr; });
-  for (size_t i = 0; i < watches_.size(); ++i)
-    watches_[i].state->watch = i;
 }
 
 bool PhysicsBuilder::SetGravity(const Vector3& g) {

@@ -62,14 +62,6 @@ class PhysicsBuilder {
   }
   void UnparkAll(std::vector<std::unique_ptr<RigidbodyState>>& bodies);
 
-  // Watches: one compact copy per body, in registration order (see BodyWatch).
-  void AddWatch(RigidbodyState& s);
-  void DropWatch(RigidbodyState& s);
-  void RefreshWatch(RigidbodyState& s);
-  /// Closes the holes that DropWatch left.
-  void CompactWatches();
-  std::vector<BodyWatch>& watches() { return watches_; }
-
   // Gravity.
   Vector3 gravity() const { return gravity_; }
   /// False (logged) for a gravity that is not finite.
@@ -92,7 +84,6 @@ class PhysicsBuilder {
   BulletWorld& bullet_;
   const LayerMatrix& layers_;
   const uint64_t& pass_;
-  std::vector<BodyWatch> watches_;
   Vector3 gravity_{0, -9.81f, 0};
   bool gravityChanged_ = false;
 };

@@ -29,48 +29,93 @@ RigidbodyState* FindBody(const GameObject* go, const RigidbodyState* skip) {
 
 void PhysicsRegistry::Relist(ColliderBody& cb) {
   const bool loose = !cb.onBodyObject();
-  if (loose && cb.looseSlot == kNoSlot) {
-    cb.looseSlot = loose_.size();
-    loose_.push_back(&cb);
-    Hook(cb);
-  } else if (!loose && cb.looseSlot != kNoSlot) {
-    loose_[cb.looseSlot] = nullptr;
-    cb.looseSlot = kNoSlot;
-    holes_ = true;
-    Unhook(cb);
+  if (loose == cb.loose) return;
+  cb.loose = loose;
+  if (loose) {
+    Hook(cb, *cb.transform);
+  } else {
+    Unhook(cb, *cb.transform);
+    if (cb.key.trigger) std::erase(movedTriggers_, &cb);
   }
 }
 
 void PhysicsRegistry::TransformChanged(void* token) {
-  for (auto* cb = static_cast<ColliderBody*>(token); cb; cb = cb->nextOnTransform) {
-    if (cb->placementChanged) continue;
-    cb->placementChanged = true;
-    if (cb->key.trigger) cb->registry->movedTriggers_.push_back(cb);
+  for (auto* w = static_cast<TransformWatcher*>(token); w; w = w->nextOnTransform) {
+    if (w->watcherKind == TransformWatcher::Kind::kBody) {
+      auto& s = static_cast<RigidbodyState&>(*w);
+      if (!s.writingBack) s.registry->MarkChanged(s);
+      continue;
+    }
+    auto& cb = static_cast<ColliderBody&>(*w);
+    if (cb.placementChanged) continue;
+    cb.placementChanged = true;
+    cb.registry->MarkChanged(cb);
+    if (cb.key.trigger) cb.registry->movedTriggers_.push_back(&cb);
   }
 }
 
-void PhysicsRegistry::Hook(ColliderBody& cb) {
-  cb.nextOnTransform = static_cast<ColliderBody*>(cb.transform->changeHookToken());
-  cb.transform->SetChangeHook(&PhysicsRegistry::TransformChanged, &cb);
+void PhysicsRegistry::Hook(TransformWatcher& w, Transform& t) {
+  w.nextOnTransform = static_cast<TransformWatcher*>(t.changeHookToken());
+  t.SetChangeHook(&PhysicsRegistry::TransformChanged, &w);
   // Read at the next sync, which also cleans the Transform's world values so that the next
   // change above it calls the hook.
-  cb.placementChanged = true;
+  if (w.watcherKind == TransformWatcher::Kind::kCollider) {
+    static_cast<ColliderBody&>(w).placementChanged = true;
+    MarkChanged(static_cast<ColliderBody&>(w));
+  } else {
+    MarkChanged(static_cast<RigidbodyState&>(w));
+  }
 }
 
-void PhysicsRegistry::Unhook(ColliderBody& cb) {
-  auto* head = static_cast<ColliderBody*>(cb.transform->changeHookToken());
-  if (head == &cb) {
-    head = cb.nextOnTransform;
+void PhysicsRegistry::Unhook(TransformWatcher& w, Transform& t) {
+  auto* head = static_cast<TransformWatcher*>(t.changeHookToken());
+  if (head == &w) {
+    head = w.nextOnTransform;
   } else {
-    for (ColliderBody* c = head; c; c = c->nextOnTransform)
-      if (c->nextOnTransform == &cb) {
-        c->nextOnTransform = cb.nextOnTransform;
+    for (TransformWatcher* o = head; o; o = o->nextOnTransform)
+      if (o->nextOnTransform == &w) {
+        o->nextOnTransform = w.nextOnTransform;
         break;
       }
   }
-  cb.transform->SetChangeHook(head ? &PhysicsRegistry::TransformChanged : nullptr, head);
-  cb.nextOnTransform = nullptr;
-  if (cb.key.trigger) std::erase(movedTriggers_, &cb);
+  t.SetChangeHook(head ? &PhysicsRegistry::TransformChanged : nullptr, head);
+  w.nextOnTransform = nullptr;
+  Unlist(w);
+}
+
+void PhysicsRegistry::MarkChanged(RigidbodyState& s) {
+  if (s.changeSlot != kNoSlot) return;
+  s.changeSlot = changedBodies_.size();
+  changedBodies_.push_back(&s);
+}
+
+void PhysicsRegistry::MarkChanged(ColliderBody& cb) {
+  if (!cb.loose) {
+    // A solid on its body's object is synced with the body.
+    if (cb.attached) MarkChanged(*cb.attached);
+    return;
+  }
+  if (cb.changeSlot != kNoSlot) return;
+  cb.changeSlot = changedColliders_.size();
+  changedColliders_.push_back(&cb);
+}
+
+void PhysicsRegistry::Unlist(TransformWatcher& w) {
+  if (w.changeSlot == kNoSlot) return;
+  if (w.watcherKind == TransformWatcher::Kind::kBody)
+    changedBodies_[w.changeSlot] = nullptr;
+  else
+    changedColliders_[w.changeSlot] = nullptr;
+  w.changeSlot = kNoSlot;
+}
+
+void PhysicsRegistry::ClearChanged() {
+  for (RigidbodyState* s : changedBodies_)
+    if (s) s->changeSlot = kNoSlot;
+  for (ColliderBody* cb : changedColliders_)
+    if (cb) cb->changeSlot = kNoSlot;
+  changedBodies_.clear();
+  changedColliders_.clear();
 }
 
 RigidbodyState* PhysicsRegistry::NearestBody(const Collider& c, const RigidbodyState* skip) const {
@@ -144,9 +189,10 @@ void PhysicsRegistry::Register(Collider& c) {
 
 void PhysicsRegistry::DropCollider(ColliderBody& cb) {
   cb.component->body = nullptr;
-  if (cb.looseSlot != kNoSlot) {
-    loose_[cb.looseSlot] = nullptr;
-    Unhook(cb);
+  if (cb.loose) {
+    cb.loose = false;
+    Unhook(cb, *cb.transform);
+    if (cb.key.trigger) std::erase(movedTriggers_, &cb);
   }
   if (cb.key.trigger) {
     triggers_[cb.triggerSlot] = nullptr;
@@ -173,7 +219,8 @@ void PhysicsRegistry::Register(Rigidbody& rb) {
   s.slot = bodies_.size();
   bodies_.push_back(std::move(owned));
   rb.state = &s;
-  builder_.AddWatch(s);
+  s.registry = this;
+  Hook(s, *s.transform);
 
   // Colliders below (or beside) it that have no nearer body move with it now.
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(false)) {
@@ -210,6 +257,7 @@ void PhysicsRegistry::Unregister(Rigidbody& rb) {
   rb.velocity_ = FromBt(s.body->getLinearVelocity());
   rb.angularVelocity_ = FromBt(s.body->getAngularVelocity());
   rb.state = nullptr;
+  Unhook(s, *s.transform);
   s.link.Reset();
   // Its colliders go to the next body up, or stand alone.
   std::vector<ColliderBody*> solids;
@@ -239,7 +287,6 @@ void PhysicsRegistry::Unregister(Rigidbody& rb) {
       bullet_.world().refreshBroadphaseProxy(cb->object.get());  // it may meet the old body's place
     }
   }
-  builder_.DropWatch(s);
   bodies_[s.slot].reset();
   holes_ = true;
   for (ColliderBody* cb : solids)
@@ -278,10 +325,6 @@ void PhysicsRegistry::Compact() {
   std::erase(controllers_, nullptr);
   for (size_t i = 0; i < controllers_.size(); ++i)
     controllers_[i]->slot = i;
-  std::erase(loose_, nullptr);
-  for (size_t i = 0; i < loose_.size(); ++i)
-    loose_[i]->looseSlot = i;
-  builder_.CompactWatches();
 }
 
 void PhysicsRegistry::RefreshAllProxies() {
@@ -313,6 +356,8 @@ PhysicsRegistry::~PhysicsRegistry() {
     c->component->body = nullptr;
     c->transform->SetChangeHook(nullptr, nullptr);
   }
+  for (auto& b : bodies_)
+    if (b) b->transform->SetChangeHook(nullptr, nullptr);
   triggers_.clear();
   colliders_.clear();
   bodies_.clear();

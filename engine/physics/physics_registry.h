@@ -47,8 +47,15 @@ class PhysicsRegistry {
   /// null). Loose colliders are told of Transform changes through the Transform's change hook.
   const std::vector<ColliderBody*>& movedTriggers() const { return movedTriggers_; }
   void ClearMovedTriggers() { movedTriggers_.clear(); }
-  /// Colliders synced on their own: all but the solids on their body's own object.
-  const std::vector<ColliderBody*>& loose() const { return loose_; }
+  /// What the next step syncs, in the order it changed (holes are null): bodies and loose
+  /// colliders that are new or whose Transform changed (their change hook), or whose fields
+  /// changed (the components' setters); a solid collider on its body's own object lists its
+  /// body. Everything else costs the step nothing.
+  void MarkChanged(RigidbodyState& body);
+  void MarkChanged(ColliderBody& collider);
+  const std::vector<RigidbodyState*>& changedBodies() const { return changedBodies_; }
+  const std::vector<ColliderBody*>& changedColliders() const { return changedColliders_; }
+  void ClearChanged();
   std::vector<std::unique_ptr<RigidbodyState>>& bodies() { return bodies_; }
   const std::vector<std::unique_ptr<ControllerState>>& controllers() const { return controllers_; }
 
@@ -56,11 +63,12 @@ class PhysicsRegistry {
   uint64_t NextOrder() { return nextOrder_++; }
   void Attach(ColliderBody& cb, RigidbodyState* body);
   RigidbodyState* NearestBody(const Collider& c, const RigidbodyState* skip) const;
-  /// Puts the collider in or out of the list synced on its own.
+  /// Makes the collider synced on its own (loose) or with its body, as its place asks.
   void Relist(ColliderBody& cb);
-  /// Joins or leaves the colliders told of their Transform's changes.
-  void Hook(ColliderBody& cb);
-  void Unhook(ColliderBody& cb);
+  /// Joins or leaves the watchers told of `t`'s changes; joining lists it for the next step.
+  void Hook(TransformWatcher& w, Transform& t);
+  void Unhook(TransformWatcher& w, Transform& t);
+  void Unlist(TransformWatcher& w);
   static void TransformChanged(void* token);
 
   PhysicsSystem& system_;
@@ -71,8 +79,9 @@ class PhysicsRegistry {
   // Registered components (owned; holes are closed at the next step).
   std::vector<std::unique_ptr<ColliderBody>> colliders_;
   std::vector<ColliderBody*> triggers_;
-  std::vector<ColliderBody*> loose_;
   std::vector<ColliderBody*> movedTriggers_;
+  std::vector<RigidbodyState*> changedBodies_;
+  std::vector<ColliderBody*> changedColliders_;
   std::vector<std::unique_ptr<RigidbodyState>> bodies_;
   std::vector<std::unique_ptr<ControllerState>> controllers_;
   bool holes_ = false;

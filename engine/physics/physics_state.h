@@ -123,14 +123,30 @@ struct Placement {
 
 inline constexpr size_t kNoSlot = static_cast<size_t>(-1);
 
-struct ColliderBody {
-  // Read every step: kept together at the front.
+/// A body or loose collider told of its Transform's changes by the change hook. The watchers of
+/// one Transform form a list whose first is the hook's token (PhysicsRegistry::Hook).
+struct TransformWatcher {
+  enum class Kind : uint8_t { kCollider, kBody };
+  explicit TransformWatcher(Kind kind) : watcherKind(kind) {}
+  Kind watcherKind;
+  TransformWatcher* nextOnTransform = nullptr;
+  /// Place in the registry's list of what the next step syncs, or kNoSlot when not listed.
+  size_t changeSlot = kNoSlot;
+};
+
+struct ColliderBody : TransformWatcher {
+  ColliderBody() : TransformWatcher(Kind::kCollider) {}
+  /// Leaves the world first, while everything Bullet's pair callbacks read is still here.
+  ~ColliderBody() { link.Reset(); }
+  ColliderBody(const ColliderBody&) = delete;
+  ColliderBody& operator=(const ColliderBody&) = delete;
   Collider* component = nullptr;
   Transform* transform = nullptr;  // the component's, cached
   /// The body this collider moves with (solid: part of its shape; trigger: followed).
   RigidbodyState* attached = nullptr;
   ColliderKey key;
-  /// The Transform may have moved since `seen` (set by its change hook while loose).
+  /// The Transform may have moved since `seen` (set by its change hook while loose, which
+  /// also lists the collider for the next step).
   bool placementChanged = true;
   ShapeFields fields;      // as the dims and placement were built from
   Vector3 scale{1, 1, 1};  // lossy scale the dims were built from
@@ -139,8 +155,6 @@ struct ColliderBody {
 
   PhysicsSystem* system = nullptr;
   PhysicsRegistry* registry = nullptr;
-  /// The next loose collider on the same Transform (the hook's token is the first).
-  ColliderBody* nextOnTransform = nullptr;
   /// Registration number: unique, never reused; orders iteration and trigger reports.
   uint64_t order = 0;
   /// Trigger pass count when it last moved or changed shape (static or trigger objects).
@@ -164,9 +178,11 @@ struct ColliderBody {
   ProxyInfo info;
   size_t slot = 0;
   size_t triggerSlot = kNoSlot;
-  /// Place in the list of colliders synced on their own (all but solids on their body's
+  /// Place in the list of triggers with broadphase pairs (GhostPairs), or kNoSlot.
+  size_t pairedSlot = kNoSlot;
+  /// Synced on its own, told of its Transform's changes (all but solids on their body's
   /// object, which the body's sync takes along).
-  size_t looseSlot = kNoSlot;
+  bool loose = false;
 
   bool solidOnBody() const { return attached && !key.trigger; }
   bool onBodyObject() const;
@@ -181,8 +197,8 @@ struct BodySettings {
   bool operator==(const BodySettings&) const = default;
 };
 
-struct RigidbodyState {
-  // Read every step: kept together at the front.
+struct RigidbodyState : TransformWatcher {
+  RigidbodyState() : TransformWatcher(Kind::kBody) {}
   Rigidbody* component = nullptr;
   Transform* transform = nullptr;  // the component's, cached
   btRigidBody* bullet = nullptr;   // = body.get()
@@ -195,7 +211,7 @@ struct RigidbodyState {
   std::vector<ColliderBody*> solids;
 
   PhysicsSystem* system = nullptr;
-  size_t watch = kNoSlot;  // index of its BodyWatch
+  PhysicsRegistry* registry = nullptr;
   uint64_t order = 0;
   /// Trigger pass count when its Bullet placement or shape last changed.
   uint64_t movedAt = 0;
@@ -210,6 +226,9 @@ struct RigidbodyState {
   /// bounds a margin wider, paired only with triggers and moving bodies (kept in `info`, where
   /// Bullet's callbacks read it).
   bool parked() const { return info.parked; }
+  /// Set while the sync writes the body's placement to its Transform: its own change hook
+  /// call is then no news.
+  bool writingBack = false;
 
   /// The body's shape unless a single collider is (empty while it has no solid collider).
   std::unique_ptr<btCompoundShape> compound;
@@ -220,23 +239,6 @@ struct RigidbodyState {
   size_t slot = 0;
 
   btTransform ObjectFrame() const;  // body frame without the centre-of-mass shift
-};
-
-/// What a body's per-step check compares, kept in one array in registration order, so that a
-/// resting body costs a few cache lines a step. A difference sends the body through the full
-/// sync, which brings this copy up to date; so a stale copy only costs time.
-struct BodyWatch {
-  RigidbodyState* state = nullptr;  // null: the body went
-  const Rigidbody* component = nullptr;
-  const Transform* transform = nullptr;
-  const btRigidBody* bullet = nullptr;
-  /// The one solid collider on the body's own object (null: none), unless `simple` is false.
-  const Collider* own = nullptr;
-  bool simple = true;
-  ColliderKey key;
-  ShapeFields fields;
-  BodySettings settings;
-  Placement placement;
 };
 
 inline bool ColliderBody::onBodyObject() const {

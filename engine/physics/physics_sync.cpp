@@ -23,25 +23,6 @@ bool Finite(const Vector3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-/// True when nothing the full sync looks at differs from the watch.
-bool Unchanged(const BodyWatch& w) {
-  if (!(SettingsOf(*w.component) == w.settings)) return false;
-  if (!(ReadPlacement(*w.transform) == w.placement)) return false;
-  if (!w.own) return true;
-  return KeyOf(*w.own, w.key.kind) == w.key && FieldsOf(*w.own, w.key.kind) == w.fields;
-}
-
-// Asks for the component lines Unchanged() reads. The Transform's and the collider's fields
-// are private or in a derived class, so their lines are guessed from the objects' starts: a
-// wrong guess costs only the hint.
-void Prefetch(const BodyWatch& w) {
-  if (!w.state) return;
-  __builtin_prefetch(&w.component->mass);
-  __builtin_prefetch(reinterpret_cast<const char*>(w.transform) + 48);
-  __builtin_prefetch(reinterpret_cast<const char*>(w.transform) + 96);
-  if (w.own) __builtin_prefetch(reinterpret_cast<const char*>(w.own) + 48);
-}
-
 }  // namespace
 
 void PhysicsSync::UpdateChildPlacement(ColliderBody& cb) {
@@ -152,29 +133,26 @@ void PhysicsSync::SyncBodyIn(RigidbodyState& s) {
 bool PhysicsSync::WriteBack(RigidbodyState& s) {
   if (s.applied.isKinematic || !s.body->isActive()) return false;
   const btTransform frame = s.ObjectFrame();
+  s.writingBack = true;
   s.transform->SetPositionAndRotation(FromBt(frame.getOrigin()), FromBt(frame.getRotation()));
+  s.writingBack = false;
   s.synced = ReadPlacement(*s.transform);
   s.movedAt = pass_;
   return true;
 }
 
 void PhysicsSync::SyncIn() {
-  // Indexes, not iterators: a re-registration adds. Bodies whose watch shows no change are passed
-  // over; the watch array is walked in order and the component lines it reads are fetched a few
-  // bodies ahead.
-  constexpr size_t kAhead = 8;
-  const std::vector<BodyWatch>& watches = builder_.watches();
-  for (size_t i = 0; i < watches.size(); ++i) {
-    if (i + kAhead < watches.size()) Prefetch(watches[i + kAhead]);
-    const BodyWatch& w = watches[i];
-    if (!w.state || (w.simple && Unchanged(w))) continue;
-    RigidbodyState& b = *w.state;
+  // Only what changed since the last step is listed. Indexes, not iterators: a collider that
+  // changes kind registers again, which lists it.
+  const std::vector<RigidbodyState*>& bodies = registry_.changedBodies();
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    if (!bodies[i]) continue;
+    RigidbodyState& b = *bodies[i];
     SyncBodyIn(b);
     // The colliders on the body's own object, while its state is at hand. A rebuild may
     // change the list; one missed here is looked at in the next step.
     for (size_t j = 0; j < b.solids.size(); ++j)
       if (b.solids[j]->transform == b.transform) SyncCollider(*b.solids[j], true);
-    builder_.RefreshWatch(b);
   }
   for (RigidbodyState* b : forced_) {
     builder_.Unpark(*b);
@@ -183,22 +161,10 @@ void PhysicsSync::SyncIn() {
     if (!b->applied.isKinematic) b->body->activate(true);
   }
   forced_.clear();
-  // Loose colliders: a Transform change is known from the hook; the designer fields have no
-  // hook and are compared, with the records and components fetched ahead.
-  const std::vector<ColliderBody*>& loose = registry_.loose();
-  constexpr size_t kRecordAhead = 16, kComponentAhead = 8;
-  for (size_t i = 0; i < loose.size(); ++i) {
-    if (i + kRecordAhead < loose.size() && loose[i + kRecordAhead])
-      __builtin_prefetch(loose[i + kRecordAhead]);
-    if (i + kComponentAhead < loose.size() && loose[i + kComponentAhead])
-      __builtin_prefetch(reinterpret_cast<const char*>(loose[i + kComponentAhead]->component) + 48);
-    ColliderBody* cb = loose[i];
-    if (!cb) continue;
-    if (!cb->placementChanged && KeyOf(*cb->component, cb->key.kind) == cb->key &&
-        FieldsOf(*cb->component, cb->key.kind) == cb->fields)
-      continue;
-    SyncCollider(*cb, true);
-  }
+  const std::vector<ColliderBody*>& colliders = registry_.changedColliders();
+  for (size_t i = 0; i < colliders.size(); ++i)
+    if (colliders[i]) SyncCollider(*colliders[i], true);
+  registry_.ClearChanged();
   const auto& controllers = registry_.controllers();
   for (size_t i = 0; i < controllers.size(); ++i)
     if (controllers[i]) builder_.PlaceController(*controllers[i]);
@@ -212,18 +178,13 @@ void PhysicsSync::SyncOut() {
   for (btRigidBody* body : bullet_.world().asleep)
     builder_.Park(*InfoOf(body)->body);
   // Bodies under a moved parent are written again.
-  std::vector<BodyWatch>& watches = builder_.watches();
   parented_.clear();
   for (btRigidBody* moved : bullet_.world().moved) {
     RigidbodyState& s = *InfoOf(moved)->body;
-    if (!WriteBack(s)) continue;
-    watches[s.watch].placement = s.synced;
-    if (s.transform->parent()) parented_.push_back(&s);
+    if (WriteBack(s) && s.transform->parent()) parented_.push_back(&s);
   }
-  for (RigidbodyState* b : parented_) {
+  for (RigidbodyState* b : parented_)
     WriteBack(*b);
-    watches[b->watch].placement = b->synced;
-  }
   // Only triggers whose Transform changed (a body moved them, or code did) follow.
   const std::vector<ColliderBody*>& moved = registry_.movedTriggers();
   for (size_t i = 0; i < moved.size(); ++i)

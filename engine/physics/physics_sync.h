@@ -1,9 +1,9 @@
 #pragma once
-// PhysicsSync: the two-way sync between Transforms and component fields and Bullet, without
-// change notifications. Before a step (SyncIn) bodies whose watch copy differs take their
-// settings and any Transform change (kinematic bodies follow their Transform, others are
-// teleported), waiting velocity changes apply, and loose colliders, triggers and controllers
-// follow their Transforms; scale and size changes reach the shapes. After a step (SyncOut)
+// PhysicsSync: the two-way sync between Transforms and component fields and Bullet. Before a
+// step (SyncIn) the bodies the registry listed as changed take their settings and any
+// Transform change (kinematic bodies follow their Transform, others are teleported), waiting
+// velocity changes apply, and listed loose colliders and triggers, and all controllers, follow
+// their Transforms; scale and size changes reach the shapes. After a step (SyncOut)
 // dynamic bodies that moved write their placement back to their Transforms and triggers follow.
 // Root objects are read through their local values, so a step computes no matrices for them.
 // Private to the physics module.

@@ -48,7 +48,7 @@ void PhysicsSystem::FixedStep(float dt) {
   bullet_->world().stepSimulation(dt, 0, dt);
   sync_->SyncOut();
 
-  reports_->Compute(registry_->triggers());
+  reports_->Compute(bullet_->ghostPairs().paired());
   reports_->Deliver();
 }
 
@@ -111,6 +111,14 @@ void PhysicsSystem::Register(Rigidbody& body) {
 void PhysicsSystem::Unregister(Rigidbody& body) {
   if (body.state) sync_->Forget(*body.state);
   registry_->Unregister(body);
+}
+
+void PhysicsSystem::BodyChanged(RigidbodyState& state) {
+  registry_->MarkChanged(state);
+}
+
+void PhysicsSystem::ColliderChanged(ColliderBody& collider) {
+  registry_->MarkChanged(collider);
 }
 
 void PhysicsSystem::Register(CharacterController& controller) {

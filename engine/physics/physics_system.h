@@ -33,9 +33,10 @@
 // Determinism: no clock, no randomness, every list in registration order; the same inputs
 // give the same results bit for bit.
 //
-// Cost per step: each body compares its settings, placement and own collider with a compact
-// copy (a resting body costs a few cache lines); static colliders and triggers compare their
-// Transforms; trigger pairs where neither side moved keep last step's result.
+// Cost per step: only bodies and colliders whose Transform or fields changed since the last
+// step are synced (told by the Transforms' change hooks and the components' setters); a
+// resting body, a static collider and an unmoved trigger cost the sync nothing. Trigger pairs
+// where neither side moved keep last step's result.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,7 @@ class PhysicsRegistry;
 class PhysicsSync;
 class Rigidbody;
 class TriggerReports;
+struct ColliderBody;
 struct ControllerState;
 struct RigidbodyState;
 
@@ -108,6 +110,9 @@ class PhysicsSystem final : public WorldSystem {
   void Register(CharacterController& controller);
   void Unregister(CharacterController& controller);
 
+  /// Notes that a component's fields changed (its setters): synced at the next step.
+  void BodyChanged(RigidbodyState& state);
+  void ColliderChanged(ColliderBody& collider);
   /// Notes that `state` has a velocity change (AddForce) for the next step.
   void QueueVelocityChange(RigidbodyState& state);
   /// Gives a parked (long asleep) body back to the simulation before its velocity is set.

@@ -9,15 +9,15 @@ namespace engine {
 
 BH_REFLECT(Rigidbody) {
   return TypeBuilder<Rigidbody>("Rigidbody")
-      .Field<&Rigidbody::mass>("mass")
-      .Field<&Rigidbody::drag>("drag")
-      .Field<&Rigidbody::angularDrag>("angularDrag")
-      .Field<&Rigidbody::useGravity>("useGravity")
-      .Field<&Rigidbody::isKinematic>("isKinematic")
-      .Field<&Rigidbody::freezeRotationX>("freezeRotationX")
-      .Field<&Rigidbody::freezeRotationY>("freezeRotationY")
-      .Field<&Rigidbody::freezeRotationZ>("freezeRotationZ")
-      .Field<&Rigidbody::maxDepenetrationVelocity>("maxDepenetrationVelocity")
+      .Field<&Rigidbody::mass_>("mass")
+      .Field<&Rigidbody::drag_>("drag")
+      .Field<&Rigidbody::angularDrag_>("angularDrag")
+      .Field<&Rigidbody::useGravity_>("useGravity")
+      .Field<&Rigidbody::isKinematic_>("isKinematic")
+      .Field<&Rigidbody::freezeRotationX_>("freezeRotationX")
+      .Field<&Rigidbody::freezeRotationY_>("freezeRotationY")
+      .Field<&Rigidbody::freezeRotationZ_>("freezeRotationZ")
+      .Field<&Rigidbody::maxDepenetrationVelocity_>("maxDepenetrationVelocity")
       .Build();
 }
 
@@ -35,6 +35,18 @@ void Rigidbody::OnDisable() {
 
 void Rigidbody::OnDestroy() {
   if (state) state->system->Unregister(*this);
+}
+
+void Rigidbody::SetFreezeRotation(bool x, bool y, bool z) {
+  if (x == freezeRotationX_ && y == freezeRotationY_ && z == freezeRotationZ_) return;
+  freezeRotationX_ = x;
+  freezeRotationY_ = y;
+  freezeRotationZ_ = z;
+  SettingsChanged();
+}
+
+void Rigidbody::SettingsChanged() {
+  if (state) state->system->BodyChanged(*state);
 }
 
 Vector3 Rigidbody::velocity() const {
@@ -57,8 +69,8 @@ Vector3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
   // Locked axes take no spin, also before the lock reaches Bullet.
-  const Vector3 locked(freezeRotationX ? 0 : w.x, freezeRotationY ? 0 : w.y,
-                       freezeRotationZ ? 0 : w.z);
+  const Vector3 locked(freezeRotationX_ ? 0 : w.x, freezeRotationY_ ? 0 : w.y,
+                       freezeRotationZ_ ? 0 : w.z);
   if (!state) {
     angularVelocity_ = locked;
     return;

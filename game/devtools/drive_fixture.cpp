@@ -20,8 +20,8 @@ GameObject* MakeBox(engine::World& world, const char* name, engine::Transform* p
   GameObject* go = world.CreateGameObject(name, parent);
   go->transform().SetPositionAndRotation(position, rotation);
   auto* box = go->AddComponent<engine::BoxCollider>();
-  box->size = size;
-  box->layer = kDriveGroundLayer;
+  box->SetSize(size);
+  box->SetLayer(kDriveGroundLayer);
   return go;
 }
 
@@ -80,10 +80,10 @@ SimpleCar* MakeVehicle(engine::World& world, InputProvider& provider, bool withR
   car->wheel_RL = wheel("Wheel_RL", -0.9f, -1.3f);
   if (withRigidbody) {
     auto* body = root->AddComponent<engine::Rigidbody>();
-    body->useGravity = false;
+    body->SetUseGravity(false);
     auto* box = root->AddComponent<engine::BoxCollider>();
-    box->size = {2, 1, 3};
-    box->layer = kDriveVehicleLayer;
+    box->SetSize({2, 1, 3});
+    box->SetLayer(kDriveVehicleLayer);
     car->m_rigidbody = body;
   }
   root->SetActive(true);

@@ -22,8 +22,8 @@ class NavTest : public testkit::WorldTest {
     go->transform().SetPosition(centre);
     go->transform().SetEulerAngles(euler);
     auto* box = go->AddComponent<engine::BoxCollider>();
-    box->size = size;
-    box->layer = layer;
+    box->SetSize(size);
+    box->SetLayer(layer);
     return go;
   }
   /// Level ground of `half` × 2 units square, top at y 0.

@@ -36,7 +36,7 @@ TEST_F(NavTest, MovingBodiesAndTriggersAreNotGround) {
   Ground();
   engine::GameObject* crate = Box("Crate", {0, 0.5f, 0}, {4, 1, 4});
   crate->AddComponent<engine::Rigidbody>();
-  Box("Zone", {6, 0.5f, 0}, {4, 1, 4})->GetComponent<engine::BoxCollider>()->isTrigger = true;
+  Box("Zone", {6, 0.5f, 0}, {4, 1, 4})->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
   engine::NavMeshSurface* surface = Surface();
   // 12 triangles: the ground box alone.
   EXPECT_EQ(surface->geometry().triangleCount(), 12);

@@ -103,7 +103,7 @@ TEST_F(AllocationTest, RaycastsDoNotAllocate) {
   for (int i = 0; i < 20; ++i)
     BodyBox("crate" + std::to_string(i), {i * 1.5f - 15, 0.5f, 0});
   engine::Rigidbody* cart = BodyBox("cart", {0, 0.5f, 4});
-  cart->gameObject().AddComponent<engine::SphereCollider>()->center = {0, 1, 0};  // a compound
+  cart->gameObject().AddComponent<engine::SphereCollider>()->SetCenter({0, 1, 0});  // a compound
   Steps(2);
   engine::RaycastHit hit;
   engine::Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10);  // the broadphase's stacks grow once
@@ -140,8 +140,8 @@ TEST_F(AllocationTest, DestroyingACarriedBodyLeavesTheCarrierAlone) {
   auto carried = [&](int i) {
     engine::GameObject* go = MakeInactive("item" + std::to_string(i), &cart->gameObject());
     go->transform().SetLocalPosition({0, 0.75f + 0.5f * static_cast<float>(i), 0});
-    go->AddComponent<engine::BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
-    go->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    go->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    go->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
     go->SetActive(true);
     return go;
   };

@@ -30,14 +30,14 @@ Outcome RunScene() {
   auto world = std::make_unique<engine::World>();
   engine::GameObject* ground = world->CreateGameObject("ground");
   ground->transform().SetPosition({0, -0.5f, 0});
-  ground->AddComponent<engine::BoxCollider>()->size = {30, 1, 30};
+  ground->AddComponent<engine::BoxCollider>()->SetSize({30, 1, 30});
 
   engine::GameObject* zone = world->CreateGameObject("zone");
   zone->SetActive(false);
   zone->transform().SetPosition({0, 1, 0});
   auto* zoneBox = zone->AddComponent<engine::BoxCollider>();
-  zoneBox->size = {3, 2, 3};
-  zoneBox->isTrigger = true;
+  zoneBox->SetSize({3, 2, 3});
+  zoneBox->SetIsTrigger(true);
   zone->AddComponent<Recorder>()->journal = &out.journal;
   zone->SetActive(true);
 
@@ -48,14 +48,14 @@ Outcome RunScene() {
     go->transform().SetPosition({(i % 5) * 0.7f - 1.4f, 2 + i * 0.6f, (i / 5 % 3) * 0.6f - 0.6f});
     go->transform().SetEulerAngles({i * 17.0f, i * 31.0f, i * 7.0f});
     if (i % 3 == 0) {
-      go->AddComponent<engine::SphereCollider>()->radius = 0.3f;
+      go->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
     } else {
       auto* box = go->AddComponent<engine::BoxCollider>();
-      box->size = {0.5f, 0.3f, 0.4f};
-      if (i % 3 == 2) box->center = {0.1f, 0, 0};  // a compound body
+      box->SetSize({0.5f, 0.3f, 0.4f});
+      if (i % 3 == 2) box->SetCenter({0.1f, 0, 0});  // a compound body
     }
     auto* body = go->AddComponent<engine::Rigidbody>();
-    body->mass = 1 + i % 4;
+    body->SetMass(1 + i % 4);
     go->SetActive(true);
     body->SetAngularVelocity({0.1f * i, 0, 0});
     bodies.push_back(body);
@@ -64,8 +64,8 @@ Outcome RunScene() {
   engine::GameObject* sweeper = world->CreateGameObject("sweeper");
   sweeper->SetActive(false);
   sweeper->transform().SetPosition({-6, 0.5f, 0});
-  sweeper->AddComponent<engine::BoxCollider>()->size = {0.5f, 1, 6};
-  sweeper->AddComponent<engine::Rigidbody>()->isKinematic = true;
+  sweeper->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 1, 6});
+  sweeper->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
   sweeper->SetActive(true);
 
   const float frames[] = {0.016f, 0.033f, 0.02f, 0.05f, 0.011f};

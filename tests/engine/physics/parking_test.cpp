@@ -91,16 +91,16 @@ TEST_F(ParkingTest, CodeChangesWakeAParkedBody) {
        [](engine::Rigidbody& b) { EXPECT_NEAR(b.transform().position().y, 0.5f, 0.02f); }},
       {"gravity off, pushed up",
        [](engine::Rigidbody& b) {
-         b.useGravity = false;
+         b.SetUseGravity(false);
          b.AddForce({0, 1, 0});
        },
        [](engine::Rigidbody& b) { EXPECT_GT(b.transform().position().y, 1); }},
       {"grown",
        [](engine::Rigidbody& b) {
-         b.GetComponent<engine::BoxCollider>()->size = {2, 2, 2};
+         b.GetComponent<engine::BoxCollider>()->SetSize({2, 2, 2});
        },
        [](engine::Rigidbody& b) { EXPECT_NEAR(b.transform().position().y, 1, 0.02f); }},
-      {"heavier", [](engine::Rigidbody& b) { b.mass = 5; },
+      {"heavier", [](engine::Rigidbody& b) { b.SetMass(5); },
        [](engine::Rigidbody& b) {
          EXPECT_NEAR(b.transform().position().y, 0.5f, 0.02f);
          EXPECT_NEAR(1 / b.state->body->getInvMass(), 5, 1e-4f);
@@ -154,6 +154,60 @@ TEST_F(ParkingTest, MovingBodiesWakeParkedOnesAndRestingOnesDoNot) {
   EXPECT_FALSE(crate->state->parked());
   EXPECT_GT(crate->transform().position().x, 0.3f);
   EXPECT_TRUE(bystander->state->parked());
+}
+
+// A resting body and a static collider are looked at only when told: by a setter, by the
+// Transform's change hook (its own setters, or a parent's move), or after a tool wrote fields
+// through reflection. Each path must still reach them.
+TEST_F(ParkingTest, ParkedBodiesAndStaticCollidersHearOfEveryKindOfChange) {
+  Ground();
+  engine::GameObject* shelf = Make("shelf");
+  shelf->transform().SetPosition({6, 0.25f, 0});
+  engine::BoxCollider* board = AddBox(shelf, {2, 0.5f, 2}, false);
+  engine::Rigidbody* crate = ParkedCrate("crate");
+  auto rayTop = [](float x) {
+    engine::RaycastHit hit;
+    return engine::Physics::Raycast({x, 10, 0}, {0, -1, 0}, hit, 20) ? hit.point.y : -1.0f;
+  };
+  ASSERT_NEAR(rayTop(6), 0.5f, 1e-3f);
+
+  // Fields written through reflection, then OnValidate, as the developer overlay does.
+  auto write = [](engine::Component& c, const char* field, const nlohmann::json& value) {
+    const engine::FieldInfo* f = nullptr;
+    for (const engine::FieldInfo* each : c.Type().AllFields())
+      if (each->name == field) f = each;
+    ASSERT_NE(f, nullptr) << field;
+    struct NoRefs : engine::LoadContext {
+      bool ResolveRef(const nlohmann::json&, const engine::TypeInfo&, engine::ObjectId&,
+                      std::string&) override {
+        return false;
+      }
+    } noRefs;
+    std::string error;
+    ASSERT_TRUE(f->ops->read(value, f->Ptr(c), noRefs, error)) << error;
+    c.OnValidate();
+  };
+  write(*crate, "mass", 4);
+  write(*board, "size", {2, 2, 2});
+  Steps(2);
+  EXPECT_NEAR(1 / crate->state->body->getInvMass(), 4, 1e-4f);
+  EXPECT_NEAR(rayTop(6), 1.25f, 1e-3f);
+  Steps(200);
+  ASSERT_TRUE(crate->state->parked());
+
+  // A parent moved after the children were synced: the change reaches them through the hook.
+  engine::GameObject* rack = Make("rack");
+  crate->transform().SetParent(&rack->transform(), true);
+  shelf->transform().SetParent(&rack->transform(), true);
+  Steps(1);
+  rack->transform().SetPosition({0, 0, 5});
+  Steps(1);
+  EXPECT_NEAR(rayTop(6), 0, 1e-3f);  // the ground: the shelf went with the rack
+  EXPECT_NEAR(crate->position().z, 5, 1e-3f);
+  EXPECT_FALSE(crate->state->parked());
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::Physics::Raycast({6, 10, 5}, {0, -1, 0}, hit, 20));
+  EXPECT_EQ(&hit.collider->gameObject(), shelf);
 }
 
 }  // namespace

@@ -60,9 +60,9 @@ class PhysicsTest : public testkit::WorldTest {
                               int layer = 0) {
     go->SetActive(false);
     auto* box = go->AddComponent<engine::BoxCollider>();
-    box->size = size;
-    box->isTrigger = trigger;
-    box->layer = layer;
+    box->SetSize(size);
+    box->SetIsTrigger(trigger);
+    box->SetLayer(layer);
     go->SetActive(true);
     return box;
   }
@@ -73,8 +73,8 @@ class PhysicsTest : public testkit::WorldTest {
     engine::GameObject* go = MakeInactive(name);
     go->transform().SetPosition(position);
     auto* box = go->AddComponent<engine::BoxCollider>();
-    box->size = size;
-    box->layer = layer;
+    box->SetSize(size);
+    box->SetLayer(layer);
     auto* body = go->AddComponent<engine::Rigidbody>();
     go->SetActive(true);
     return body;
@@ -85,8 +85,8 @@ class PhysicsTest : public testkit::WorldTest {
     engine::GameObject* go = MakeInactive(name);
     go->transform().SetPosition(position);
     auto* sphere = go->AddComponent<engine::SphereCollider>();
-    sphere->radius = radius;
-    sphere->layer = layer;
+    sphere->SetRadius(radius);
+    sphere->SetLayer(layer);
     auto* body = go->AddComponent<engine::Rigidbody>();
     go->SetActive(true);
     return body;

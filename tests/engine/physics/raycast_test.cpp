@@ -130,12 +130,12 @@ TEST_F(RaycastTest, EachColliderOfABodyAnswersForItself) {
   engine::GameObject* cart = MakeInactive("cart");
   cart->transform().SetPosition({0, 10, 0});
   auto* low = cart->AddComponent<engine::BoxCollider>();
-  low->layer = 1;
+  low->SetLayer(1);
   auto* high = cart->AddComponent<engine::SphereCollider>();
-  high->center = {0, 2, 0};
-  high->layer = 4;
+  high->SetCenter({0, 2, 0});
+  high->SetLayer(4);
   auto* body = cart->AddComponent<engine::Rigidbody>();
-  body->isKinematic = true;
+  body->SetIsKinematic(true);
   cart->SetActive(true);
   RaycastHit hit;
   ASSERT_TRUE(Raycast({0, 20, 0}, {0, -1, 0}, hit, 30));

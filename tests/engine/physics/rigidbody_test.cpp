@@ -57,7 +57,7 @@ TEST_F(RigidbodyTest, ScaleAndCentreShapeTheBody) {
   // about the box's middle, so it stays upright.
   engine::GameObject* lifted = MakeInactive("lifted");
   lifted->transform().SetPosition({4, 2, 0});
-  lifted->AddComponent<engine::BoxCollider>()->center = {0, 0.5f, 0};
+  lifted->AddComponent<engine::BoxCollider>()->SetCenter({0, 0.5f, 0});
   lifted->AddComponent<engine::Rigidbody>();
   lifted->SetActive(true);
   Steps(200);
@@ -227,9 +227,9 @@ TEST_F(RigidbodyTest, CollidersJoinAndLeaveTheirBody) {
 
 TEST_F(RigidbodyTest, WrongFieldsAreLoggedWithObjectAndField) {
   engine::GameObject* go = MakeInactive("brick");
-  go->AddComponent<engine::BoxCollider>()->size = {1, -2, 1};
+  go->AddComponent<engine::BoxCollider>()->SetSize({1, -2, 1});
   auto* body = go->AddComponent<engine::Rigidbody>();
-  body->mass = 0;
+  body->SetMass(0);
   go->SetActive(true);
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error,
                              "physics: BoxCollider on brick: size must be finite and not "
@@ -260,7 +260,7 @@ TEST_F(RigidbodyTest, MeshCollidersHoldBodies) {
   engine::GameObject* rock = MakeInactive("rock");
   rock->transform().SetPosition({0, 2, 0});
   auto* hull = rock->AddComponent<engine::MeshCollider>();
-  hull->convex = true;
+  hull->SetConvex(true);
   for (int i = 0; i < 8; ++i)
     hull->vertices.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
   rock->AddComponent<engine::Rigidbody>();
@@ -276,26 +276,26 @@ TEST_F(RigidbodyTest, MeshCollidersHoldBodies) {
 TEST_F(RigidbodyTest, InstantiateCopiesTheDesignerFields) {
   engine::GameObject* original = world().CreateTemplate("item");
   auto* box = original->AddComponent<engine::BoxCollider>();
-  box->size = {0.3f, 0.4f, 0.5f};
-  box->center = {0, 0.2f, 0};
-  box->layer = 6;
-  box->isTrigger = true;
+  box->SetSize({0.3f, 0.4f, 0.5f});
+  box->SetCenter({0, 0.2f, 0});
+  box->SetLayer(6);
+  box->SetIsTrigger(true);
   auto* body = original->AddComponent<engine::Rigidbody>();
-  body->mass = 3;
-  body->isKinematic = true;
-  body->freezeRotationY = true;
-  body->maxDepenetrationVelocity = 7;
+  body->SetMass(3);
+  body->SetIsKinematic(true);
+  body->SetFreezeRotation(false, true, false);
+  body->SetMaxDepenetrationVelocity(7);
   engine::GameObject* copy = world().Instantiate(*original);
   auto* cbox = copy->GetComponent<engine::BoxCollider>();
   auto* cbody = copy->GetComponent<engine::Rigidbody>();
-  EXPECT_EQ(cbox->size, box->size);
-  EXPECT_EQ(cbox->center, box->center);
-  EXPECT_EQ(cbox->layer, 6);
-  EXPECT_TRUE(cbox->isTrigger);
-  EXPECT_EQ(cbody->mass, 3);
-  EXPECT_TRUE(cbody->isKinematic);
-  EXPECT_TRUE(cbody->freezeRotationY);
-  EXPECT_EQ(cbody->maxDepenetrationVelocity, 7);
+  EXPECT_EQ(cbox->size(), box->size());
+  EXPECT_EQ(cbox->center(), box->center());
+  EXPECT_EQ(cbox->layer(), 6);
+  EXPECT_TRUE(cbox->isTrigger());
+  EXPECT_EQ(cbody->mass(), 3);
+  EXPECT_TRUE(cbody->isKinematic());
+  EXPECT_TRUE(cbody->freezeRotationY());
+  EXPECT_EQ(cbody->maxDepenetrationVelocity(), 7);
   EXPECT_NE(cbox->body, nullptr);  // the copy is live
   EXPECT_EQ(box->body, nullptr);   // the template never is
 }

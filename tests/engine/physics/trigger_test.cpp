@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       LeaveCase{"ZoneShrunk",
                                 [](engine::Rigidbody*, engine::BoxCollider* zone) {
-                                  zone->size = {3.6f, 1, 3.6f};
-                                  zone->center = {2, 0, 2};
+                                  zone->SetSize({3.6f, 1, 3.6f});
+                                  zone->SetCenter({2, 0, 2});
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -129,8 +129,8 @@ class TriggerSwitchTest : public TriggerTest, public ::testing::WithParamInterfa
     Zone("zone", {0, 0.55f, 0}, {4, 1, 4});
     engine::GameObject* probe = MakeInactive("ball");
     probe->transform().SetPosition({0, 0.25f, 0});
-    probe->AddComponent<engine::SphereCollider>()->isTrigger = true;
-    probe->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    probe->AddComponent<engine::SphereCollider>()->SetIsTrigger(true);
+    probe->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
     Record(probe);
     probe->SetActive(true);
     Step();
@@ -249,11 +249,11 @@ class TriggerRuleTest : public TriggerTest, public ::testing::WithParamInterface
   engine::GameObject* MakeSide(const std::string& name, const Side& side, float x) {
     engine::GameObject* go = MakeInactive(name);
     go->transform().SetPosition({x, 0, 0});
-    go->AddComponent<engine::BoxCollider>()->isTrigger = side.trigger;
+    go->AddComponent<engine::BoxCollider>()->SetIsTrigger(side.trigger);
     if (side.rides != Rides::kNothing) {
       auto* body = go->AddComponent<engine::Rigidbody>();
-      body->useGravity = false;
-      body->isKinematic = side.rides == Rides::kKinematicBody;
+      body->SetUseGravity(false);
+      body->SetIsKinematic(side.rides == Rides::kKinematicBody);
     }
     Record(go);
     go->SetActive(true);
@@ -339,16 +339,16 @@ class TriggerShapeTest : public TriggerTest, public ::testing::WithParamInterfac
         break;
       case Shape::kCapsule: {
         auto* capsule = go->AddComponent<engine::CapsuleCollider>();
-        capsule->radius = 0.3f;
+        capsule->SetRadius(0.3f);
         c = capsule;
         break;
       }
     }
-    c->isTrigger = trigger;
+    c->SetIsTrigger(trigger);
     if (!trigger) {
       auto* body = go->AddComponent<engine::Rigidbody>();
-      body->useGravity = false;
-      body->isKinematic = true;
+      body->SetUseGravity(false);
+      body->SetIsKinematic(true);
     }
     Record(go);
     go->SetActive(true);
@@ -395,7 +395,7 @@ TEST_F(TriggerTest, SomePairsNeverReport) {
   AddBox(station, {3, 3, 3}, true);
   engine::GameObject* ghost = MakeInactive("ghost");
   ghost->transform().SetPosition({-10, 5, 0});
-  ghost->AddComponent<engine::SphereCollider>()->isTrigger = true;
+  ghost->AddComponent<engine::SphereCollider>()->SetIsTrigger(true);
   ghost->AddComponent<engine::Rigidbody>();
   Record(ghost);
   engine::GameObject* reach = Make("reach", ghost);
@@ -413,9 +413,9 @@ TEST_F(TriggerTest, ABodyLeavingOrJoiningChangesWhatAStaticTriggerMeets) {
   // A probe on a kinematic body rests inside a static zone; both are triggers.
   Zone("zone", {0, 0, 0}, {2, 2, 2});
   engine::GameObject* probe = MakeInactive("probe");
-  probe->AddComponent<engine::SphereCollider>()->isTrigger = true;
+  probe->AddComponent<engine::SphereCollider>()->SetIsTrigger(true);
   auto* body = probe->AddComponent<engine::Rigidbody>();
-  body->isKinematic = true;
+  body->SetIsKinematic(true);
   Record(probe);
   probe->SetActive(true);
   Step();

@@ -33,16 +33,16 @@ class DamagerAgentTest : public HarvestWorldTest {
     vehicle = MakeInactive("Vehicle");
     vehicle->transform().SetPosition(position);
     auto* body = vehicle->AddComponent<engine::Rigidbody>();
-    body->isKinematic = true;
-    body->useGravity = false;
+    body->SetIsKinematic(true);
+    body->SetUseGravity(false);
     agent = vehicle->AddComponent<DamagerAgent>();
     agent->damagerAgentAnimator = vehicle->AddComponent<DamagerAgentAnimator>();
     vehicle->AddComponent<DamagerEffect>()->damagerAgent = agent;
     engine::GameObject* detector = Make("Detector", vehicle);
     auto* sphere = detector->AddComponent<engine::SphereCollider>();
-    sphere->isTrigger = true;
-    sphere->layer = GameLayers::kDetector;
-    sphere->radius = 8;
+    sphere->SetIsTrigger(true);
+    sphere->SetLayer(GameLayers::kDetector);
+    sphere->SetRadius(8);
     agent->damageableDetectorTrigger = detector->AddComponent<TriggerHelper>();
     for (const ToolDef& def : defs) {
       engine::GameObject* go = Make(def.name, vehicle);
@@ -52,10 +52,10 @@ class DamagerAgentTest : public HarvestWorldTest {
       tool->defaultUnlocked = def.unlocked;
       engine::GameObject* reach = Make("Reach", go);
       auto* box = reach->AddComponent<engine::BoxCollider>();
-      box->isTrigger = true;
-      box->layer = GameLayers::kToolReach;
-      box->size = {4, 2, 4};
-      box->center = {0, 1, 3};
+      box->SetIsTrigger(true);
+      box->SetLayer(GameLayers::kToolReach);
+      box->SetSize({4, 2, 4});
+      box->SetCenter({0, 1, 3});
       tool->effectAreaTrigger = reach->AddComponent<TriggerHelper>();
       tools[def.name] = tool;
     }

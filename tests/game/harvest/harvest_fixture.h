@@ -32,10 +32,10 @@ class HarvestWorldTest : public items_test::ItemWorldTest {
     engine::GameObject* go = MakeInactive(name);
     go->transform().SetPosition(position);
     auto* box = go->AddComponent<engine::BoxCollider>();
-    box->isTrigger = true;
-    box->layer = GameLayers::kDamageable;
-    box->size = {1, 2, 1};
-    box->center = {0, 1, 0};
+    box->SetIsTrigger(true);
+    box->SetLayer(GameLayers::kDamageable);
+    box->SetSize({1, 2, 1});
+    box->SetCenter({0, 1, 0});
     T* d = go->AddComponent<T>();
     d->damageableTrigger = box;
     if (!toolTemplate_) toolTemplate_ = MakeToolTemplate("cutter");

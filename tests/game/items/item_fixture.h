@@ -41,8 +41,8 @@ class ItemWorldTest : public testkit::WorldTest {
     engine::GameObject* ground = MakeInactive("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
     auto* box = ground->AddComponent<engine::BoxCollider>();
-    box->size = {60, 1, 60};
-    box->layer = ResourceItem::kGroundLayer;
+    box->SetSize({60, 1, 60});
+    box->SetLayer(ResourceItem::kGroundLayer);
     ground->SetActive(true);
   }
 
@@ -61,19 +61,19 @@ class ItemWorldTest : public testkit::WorldTest {
     auto* helper = root->AddComponent<SplashObjectHelper>();
     auto* stackable = root->AddComponent<Korvale::Stacking::Stackable>();
     auto* body = root->AddComponent<engine::Rigidbody>();
-    body->isKinematic = true;
-    body->useGravity = false;
+    body->SetIsKinematic(true);
+    body->SetUseGravity(false);
     auto* box = root->AddComponent<engine::BoxCollider>();
-    box->layer = ResourceItem::kItemLayer;
-    box->size = {0.4f, 0.2f, 0.3f};
-    box->center = {0, 0.1f, 0};
+    box->SetLayer(ResourceItem::kItemLayer);
+    box->SetSize({0.4f, 0.2f, 0.3f});
+    box->SetCenter({0, 0.1f, 0});
 
     engine::GameObject* pickup = world().CreateTemplate("Pickup", &root->transform());
     auto* trigger = pickup->AddComponent<engine::SphereCollider>();
-    trigger->isTrigger = true;
-    trigger->layer = ResourceItem::kPickupLayer;
-    trigger->radius = 0.5f;
-    trigger->center = {0, 0.1f, 0};
+    trigger->SetIsTrigger(true);
+    trigger->SetLayer(ResourceItem::kPickupLayer);
+    trigger->SetRadius(0.5f);
+    trigger->SetCenter({0, 0.1f, 0});
     trigger->SetEnabled(false);
     auto* helperOfTrigger = pickup->AddComponent<TriggerHelper>();
 
@@ -114,8 +114,8 @@ class ItemWorldTest : public testkit::WorldTest {
     pile->cols = 2;
     pile->maxCapacity = capacity;
     auto* box = go->AddComponent<engine::BoxCollider>();
-    box->size = colliderSize;
-    box->layer = ResourceItem::kVehicleLayer;
+    box->SetSize(colliderSize);
+    box->SetLayer(ResourceItem::kVehicleLayer);
     go->SetActive(true);
     return pile;
   }

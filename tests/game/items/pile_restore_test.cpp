@@ -144,7 +144,7 @@ TEST_F(PileRestoreTest, ItemsArePlacedStraightIntoTheirSlotsAndStayThere) {
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(ParentOf(item), &slot->transform()) << "in the slot, not on the way to it";
     EXPECT_TRUE(items_test::Near(item->transform().localPosition(), {0, 0, 0}));
-    EXPECT_TRUE(item->objectRigidBody->isKinematic);
+    EXPECT_TRUE(item->objectRigidBody->isKinematic());
     EXPECT_FALSE(item->resourceCollider->enabled()) << "not collectable again";
     seated.push_back(item->transform().position());
   }

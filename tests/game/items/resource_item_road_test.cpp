@@ -32,8 +32,8 @@ TEST_F(ItemRoadTest, ABurstThrownAwayFromTheVehicleEndsInThePileWhenItDrivesThro
   pile->cellsScale = {0.5f, 0.5f, 0.5f};
   pile->maxCapacity = 10;
   auto* sensor = pileObject->AddComponent<engine::BoxCollider>();
-  sensor->size = {7, 2.5f, 3};
-  sensor->layer = ResourceItem::kVehicleLayer;
+  sensor->SetSize({7, 2.5f, 3});
+  sensor->SetLayer(ResourceItem::kVehicleLayer);
   pileObject->SetActive(true);
 
   std::vector<ResourceItem*> burst;
@@ -68,7 +68,7 @@ TEST_F(ItemRoadTest, ABurstThrownAwayFromTheVehicleEndsInThePileWhenItDrivesThro
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(ParentOf(item), &slot->transform());
     EXPECT_TRUE(items_test::Near(item->transform().localPosition(), {0, 0, 0}));
-    EXPECT_TRUE(item->objectRigidBody->isKinematic);
+    EXPECT_TRUE(item->objectRigidBody->isKinematic());
   }
 }
 

@@ -40,8 +40,8 @@ TEST_F(ResourceItemTest, CreateEntersOnlyTheDropStateBeforeTheFirstFrame) {
   EXPECT_FALSE(copy->resourceStat_Collect->inited());
   EXPECT_FALSE(copy->resourceStat_Unload->inited());
   EXPECT_EQ(copy->CurrentState().Get(), copy->resourceStat_Drop.Get());
-  EXPECT_FALSE(copy->objectRigidBody->isKinematic);
-  EXPECT_TRUE(copy->objectRigidBody->useGravity);
+  EXPECT_FALSE(copy->objectRigidBody->isKinematic());
+  EXPECT_TRUE(copy->objectRigidBody->useGravity());
   EXPECT_FALSE(copy->resourceCollider->enabled());
 
   Steps(5, kDt);
@@ -116,18 +116,18 @@ TEST_F(ResourceItemTest, TheFiveTemplatesLoadAndTheCatalogueResolvesThem) {
     EXPECT_EQ(item->splashObjectHelper->splashObjectMovemenet.Get(),
               item->splashObjectMovemenet.Get());
     ASSERT_TRUE(item->objectRigidBody);
-    EXPECT_TRUE(item->objectRigidBody->isKinematic);  // the drop state turns physics on
+    EXPECT_TRUE(item->objectRigidBody->isKinematic());  // the drop state turns physics on
     EXPECT_EQ(item->resourceStat_Collect->stackable.Get(),
               root->GetComponent<Korvale::Stacking::Stackable>());
 
     // A solid body on the item layer and a separate pickup trigger on the pickup layer.
     const auto* body = root->GetComponent<engine::BoxCollider>();
     ASSERT_NE(body, nullptr);
-    EXPECT_FALSE(body->isTrigger);
-    EXPECT_EQ(body->layer, ResourceItem::kItemLayer);
+    EXPECT_FALSE(body->isTrigger());
+    EXPECT_EQ(body->layer(), ResourceItem::kItemLayer);
     ASSERT_TRUE(item->resourceCollider);
-    EXPECT_TRUE(item->resourceCollider->isTrigger);
-    EXPECT_EQ(item->resourceCollider->layer, ResourceItem::kPickupLayer);
+    EXPECT_TRUE(item->resourceCollider->isTrigger());
+    EXPECT_EQ(item->resourceCollider->layer(), ResourceItem::kPickupLayer);
     EXPECT_FALSE(item->resourceCollider->enabled());
     ASSERT_TRUE(item->resourceStat_Drop->triggerHelper);
     EXPECT_EQ(&item->resourceStat_Drop->triggerHelper->gameObject(),

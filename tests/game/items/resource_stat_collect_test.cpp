@@ -82,7 +82,7 @@ TEST_F(CollectTest, APickupAppendsCountsAndTheItemEndsInItsSlotAtZeroOffset) {
   StackTransform* slot = SlotOf(item);
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(item->resourceStat_Collect->destinationTransform.Get(), &slot->transform());
-  EXPECT_TRUE(item->objectRigidBody->isKinematic);
+  EXPECT_TRUE(item->objectRigidBody->isKinematic());
   EXPECT_FALSE(item->resourceCollider->enabled());
   EXPECT_TRUE(Flying(item));
 

@@ -16,21 +16,21 @@ class TriggerHelperTest : public testkit::WorldTest {
   void SetUp() override {
     engine::GameObject* ground = MakeInactive("ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<engine::BoxCollider>()->size = {20, 1, 20};
+    ground->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 20});
     ground->SetActive(true);
 
     engine::GameObject* volume = MakeInactive("volume");
     volume->transform().SetPosition({0, 3, 0});
     auto* box = volume->AddComponent<engine::BoxCollider>();
-    box->size = {2, 1, 2};
-    box->isTrigger = true;
+    box->SetSize({2, 1, 2});
+    box->SetIsTrigger(true);
     helper = volume->AddComponent<TriggerHelper>();
     volume->SetActive(true);
 
     engine::GameObject* ball = MakeInactive("ball");
     ball->transform().SetPosition({0, 6, 0});
     auto* sphere = ball->AddComponent<engine::SphereCollider>();
-    sphere->radius = 0.25f;
+    sphere->SetRadius(0.25f);
     ballCollider = sphere;
     ball->AddComponent<engine::Rigidbody>();
     ball->SetActive(true);

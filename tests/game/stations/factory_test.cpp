@@ -238,8 +238,8 @@ TEST_F(FactoryTest, TheOutletNamesAColliderWithoutAPile) {
   BuildFactory();
   engine::GameObject* stranger = MakeInactive("Stranger");
   stranger->transform().SetPosition(kAway);
-  stranger->AddComponent<engine::BoxCollider>()->layer = ResourceItem::kVehicleLayer;
-  stranger->AddComponent<engine::Rigidbody>()->isKinematic = true;
+  stranger->AddComponent<engine::BoxCollider>()->SetLayer(ResourceItem::kVehicleLayer);
+  stranger->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
   stranger->SetActive(true);
   Step();
   stranger->transform().SetPosition(kIntake);  // the intake says nothing

@@ -199,7 +199,7 @@ TEST_F(MarketTest, LeavingThePickupStopsItAndAColliderWithoutAPointStartsNothing
 
   // A second pile on the vehicle's layer, but with no point for cash to fly to.
   StackPlace* other = MakePile(kAway, 10, {1, 1, 1});
-  other->gameObject().AddComponent<engine::Rigidbody>()->isKinematic = true;
+  other->gameObject().AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
   Step();
   other->transform().SetPosition(kPickup);
   Steps(30);

@@ -27,8 +27,8 @@ class StationTest : public items_test::ItemWorldTest {
     input = &engine::InputSystem::Install(world());
     vehicle = MakePile(kAway, 10, {1, 1, 1});
     auto* body = vehicle->gameObject().AddComponent<engine::Rigidbody>();
-    body->isKinematic = true;
-    body->useGravity = false;
+    body->SetIsKinematic(true);
+    body->SetUseGravity(false);
   }
 
   /// A trigger box of 3 × 2 × 3 on the station layer, seen only by the vehicle's layer.
@@ -36,9 +36,9 @@ class StationTest : public items_test::ItemWorldTest {
     engine::GameObject* go = MakeInactive(name);
     go->transform().SetPosition(position);
     auto* box = go->AddComponent<engine::BoxCollider>();
-    box->isTrigger = true;
-    box->layer = GameLayers::kStation;
-    box->size = {3, 2, 3};
+    box->SetIsTrigger(true);
+    box->SetLayer(GameLayers::kStation);
+    box->SetSize({3, 2, 3});
     return go;
   }
 

@@ -43,7 +43,7 @@ class PlayerMoverTest : public testkit::WorldTest {
     }
     engine::GameObject* ground = Make("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<engine::BoxCollider>()->size = {60, 1, 60};
+    ground->AddComponent<engine::BoxCollider>()->SetSize({60, 1, 60});
   }
 
   PlayerMover* MakeWalker(const Vector3& at = {0, 0, 0}, bool wire = true) {
@@ -259,10 +259,10 @@ TEST_P(PlayerMoverSlopeTest, WalksUpSlopesItMayClimb) {
   slope->transform().SetEulerAngles({0, 0, GetParam().degrees});
   const Vector3 up = slope->transform().up();
   slope->transform().SetPosition(Vector3(2 + run / 2, 0.75f, 0) - up * 0.25f);
-  slope->AddComponent<engine::BoxCollider>()->size = {std::hypot(run, 1.5f) + 0.2f, 0.5f, 6};
+  slope->AddComponent<engine::BoxCollider>()->SetSize({std::hypot(run, 1.5f) + 0.2f, 0.5f, 6});
   engine::GameObject* top = Make("Top");
   top->transform().SetPosition({2 + run + 15, 0.75f, 0});
-  top->AddComponent<engine::BoxCollider>()->size = {30, 1.5f, 6};
+  top->AddComponent<engine::BoxCollider>()->SetSize({30, 1.5f, 6});
   MakeWalker();
   Drag({1, 0, 0}, 1);
   Steps(200);  // 4 s at up to 4 units per second

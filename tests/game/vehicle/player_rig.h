@@ -87,7 +87,7 @@ class PlayerTest : public testkit::WorldTest {
     provider_->_template = tmpl->AddComponent<InputManager>();
     engine::GameObject* ground = Make("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<engine::BoxCollider>()->size = {40, 1, 40};
+    ground->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
     Step(0.02f);  // the ground reaches the ray casts
   }
   /// Replaces the world by a new, empty one (a second run of the game on the same store).

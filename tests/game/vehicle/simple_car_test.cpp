@@ -48,8 +48,8 @@ class SimpleCarTest : public testkit::WorldTest {
     engine::GameObject* go = Make("Ground");
     go->transform().SetPosition(centre);
     auto* box = go->AddComponent<engine::BoxCollider>();
-    box->size = size;
-    box->layer = layer;
+    box->SetSize(size);
+    box->SetLayer(layer);
   }
   // Level ground, top at y 0, along the +z axis from z -20 to 140. Tiles of 20: ray hits on
   // much larger boxes are off by millimetres.
@@ -81,10 +81,10 @@ class SimpleCarTest : public testkit::WorldTest {
     if (o.allWheels) c->wheel_RL = wheel("RL", -0.9f, -1.3f);
     if (o.rigidbody) {
       auto* body = root->AddComponent<engine::Rigidbody>();
-      body->useGravity = false;
+      body->SetUseGravity(false);
       auto* box = root->AddComponent<engine::BoxCollider>();
-      box->size = {2, 1, 3};
-      box->layer = 8;  // not ground: the wheel rays pass it
+      box->SetSize({2, 1, 3});
+      box->SetLayer(8);  // not ground: the wheel rays pass it
       if (o.assignBody) c->m_rigidbody = body;
     }
     root->SetActive(true);
@@ -245,7 +245,7 @@ TEST_F(SimpleCarTest, TurnsAboutItsOwnUpAxisOnASlope) {
   engine::GameObject* go = Make("Slope");
   go->transform().SetPosition({0, -0.5f, 0});
   go->transform().SetEulerAngles({-10, 0, 0});
-  go->AddComponent<engine::BoxCollider>()->size = {20, 1, 40};
+  go->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 40});
   const Vector3 normal = go->transform().up();
   car = MakeCar();
   Step(kStep);  // settle onto the slope
@@ -349,8 +349,8 @@ TEST_F(SimpleCarTest, RigidbodyModeMovesByVelocityInTheFixedStep) {
 
   Drag({0, 0, 1}, 1);
   Step(kStep);
-  EXPECT_TRUE(body->freezeRotationX && body->freezeRotationY && body->freezeRotationZ);
-  EXPECT_EQ(body->maxDepenetrationVelocity, 100);
+  EXPECT_TRUE(body->freezeRotationX() && body->freezeRotationY() && body->freezeRotationZ());
+  EXPECT_EQ(body->maxDepenetrationVelocity(), 100);
   const float speed = 0.3f * 10;  // throttle after one step × top speed
   EXPECT_NEAR(car->CurrentSpeed(), speed * kStep, 1e-6f);
   EXPECT_LT(math::Distance(body->velocity(), Vector3{0, 0, speed}), 1e-3f)

@@ -28,9 +28,9 @@ class VehicleTemplateTest : public PlayerTest {
     engine::GameObject* go = MakeInactive(name, parent);
     go->transform().SetLocalPosition(position);
     auto* box = go->AddComponent<engine::BoxCollider>();
-    box->size = size;
-    box->isTrigger = true;
-    box->layer = layer;
+    box->SetSize(size);
+    box->SetIsTrigger(true);
+    box->SetLayer(layer);
     go->AddComponent<TriggerHelper>();
     go->SetActive(true);
     return go;
@@ -87,8 +87,8 @@ TEST_F(VehicleTemplateTest, LoadsAndItsWiringResolvesInsideTheCopy) {
   // A solid collider on the vehicle layer, where item pickup triggers find the pile.
   auto* body = pile->gameObject().GetComponent<engine::BoxCollider>();
   ASSERT_NE(body, nullptr);
-  EXPECT_FALSE(body->isTrigger);
-  EXPECT_EQ(body->layer, ResourceItem::kVehicleLayer);
+  EXPECT_FALSE(body->isTrigger());
+  EXPECT_EQ(body->layer(), ResourceItem::kVehicleLayer);
 
   EXPECT_FLOAT_EQ(car->MaxForwardSpeed(), manager->savedSpeed * 1.2f);
   EXPECT_FALSE(full->gameObject().activeSelf());
@@ -126,7 +126,7 @@ TEST_F(VehicleTemplateTest, DrivingThroughStaticVolumesEachHearsOnlyItsLayers) {
   ASSERT_NE(v, nullptr);
   auto* body = v->GetComponent<engine::Rigidbody>();
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(body->isKinematic);
+  EXPECT_TRUE(body->isKinematic());
   EXPECT_EQ(At<engine::BoxCollider>(*v, "Pile")->attachedRigidbody(), body);
 
   std::vector<std::string> calls;

@@ -39,13 +39,13 @@ class MoverTest : public testkit::WorldTest {
     engine::GameObject* go = Make("Ground");
     go->transform().SetEulerAngles({tiltDegrees, 0, 0});
     go->transform().SetPosition(go->transform().TransformDirection({0, -0.5f, 0}));
-    go->AddComponent<engine::BoxCollider>()->size = {40, 1, 40};
+    go->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
   }
   /// A wall box, x −6..6 at z 0, 2 high.
   void Wall() {
     engine::GameObject* go = Make("Wall");
     go->transform().SetPosition({0, 1, 0});
-    go->AddComponent<engine::BoxCollider>()->size = {12, 2, 1};
+    go->AddComponent<engine::BoxCollider>()->SetSize({12, 2, 1});
   }
   /// A mover of type T at `at` with its feet point `feet` units below and ground on layer 0.
   template <class T>
@@ -57,11 +57,11 @@ class MoverTest : public testkit::WorldTest {
     if (body) {
       // Its own collider is on layer 2, out of sight of the slope ray.
       auto* c = go->AddComponent<engine::CapsuleCollider>();
-      c->layer = 2;
-      c->height = 2 * feet;
-      c->radius = 0.4f;
+      c->SetLayer(2);
+      c->SetHeight(2 * feet);
+      c->SetRadius(0.4f);
       auto* rb = go->AddComponent<engine::Rigidbody>();
-      rb->useGravity = false;
+      rb->SetUseGravity(false);
     }
     T* m = go->AddComponent<T>();
     m->groundReferencePoint = &f->transform();
