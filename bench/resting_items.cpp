@@ -8,8 +8,9 @@
 //                       parked bodies are given back to Bullet, which puts them to sleep again
 //                       before timing), none of our sync, parking, trigger reports or game code
 //                       (the vehicle stands still here; its kinematic body is moved only by the
-//                       sync). S=0: Bullet's own step, which integrates sleeping bodies too;
-//                       S=1: with our skip of them.
+//                       sync). S=0: Bullet's own step, which integrates sleeping bodies too
+//                       and walks every collision object in its island pass; S=1: with our
+//                       skip of sleepers and our island pass over the non-static bodies.
 // Counters: items (made), asleep (items whose body sleeps when timing starts; asleep_after: when
 // it ends, so the vehicle drove past them, not through them), parked (items out of Bullet's
 // dynamics when timing starts), and for the
@@ -145,7 +146,7 @@ void BM_RawBulletStep(benchmark::State& state) {
   if (!s) return state.SkipWithError("the scene did not load");
   PhysicsSystem& physics = PhysicsSystem::Of(*s->world);
   auto& bullet = static_cast<DynamicsWorld&>(physics.bulletWorld());
-  bullet.skipSleepingPrediction = state.range(1) != 0;
+  bullet.skipSleepingPrediction = bullet.bodiesOnlyIslands = state.range(1) != 0;
   for (ResourceItem* item : s->world->FindObjectsOfType<ResourceItem>())
     if (Rigidbody* rb = item->GetComponent<Rigidbody>(); rb && rb->state)
       physics.Unpark(*rb->state);

@@ -191,6 +191,51 @@ void DynamicsWorld::synchronizeMotionStates() {
   }
 }
 
+void IslandManager::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+  auto& dynamics = static_cast<DynamicsWorld&>(*world);
+  if (!dynamics.bodiesOnlyIslands)
+    return btSimulationIslandManager::updateActivationState(world, dispatcher);
+  const btAlignedObjectArray<btRigidBody*>& bodies = dynamics.getNonStaticRigidBodies();
+  int index = 0;
+  for (int i = 0; i < bodies.size(); ++i) {
+    btRigidBody* body = bodies[i];
+    if (!body->isStaticOrKinematicObject()) body->setIslandTag(index++);
+    body->setCompanionId(-1);
+    body->setHitFraction(1);
+  }
+  initUnionFind(index);
+  findUnions(dispatcher, world);
+}
+
+void IslandManager::storeIslandActivationState(btCollisionWorld* world) {
+  auto& dynamics = static_cast<DynamicsWorld&>(*world);
+  if (!dynamics.bodiesOnlyIslands)
+    return btSimulationIslandManager::storeIslandActivationState(world);
+  const btAlignedObjectArray<btRigidBody*>& bodies = dynamics.getNonStaticRigidBodies();
+  int index = 0;
+  for (int i = 0; i < bodies.size(); ++i) {
+    btRigidBody* body = bodies[i];
+    if (body->isStaticOrKinematicObject()) {
+      ParkedIslandTag(*body);
+      continue;
+    }
+    body->setIslandTag(getUnionFind().find(index));
+    // Where the island pass finds the body among the collision objects.
+    getUnionFind().getElement(index).m_sz = body->getWorldArrayIndex();
+    body->setCompanionId(-1);
+    ++index;
+  }
+}
+
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                             btConstraintSolver* solver, btCollisionConfiguration* configuration)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+  // The base made and owns Bullet's manager; it frees ours the same way.
+  m_islandManager->~btSimulationIslandManager();
+  btAlignedFree(m_islandManager);
+  m_islandManager = new (btAlignedAlloc(sizeof(IslandManager), 16)) IslandManager();
+}
+
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
   if (!skipSleepingPrediction) return btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {

@@ -10,9 +10,13 @@
 //   - DynamicsWorld notes which dynamic bodies moved in a step and which fell asleep, in the
 //     walk over the bodies that Bullet makes at the end of every step anyway (we use no motion
 //     states), and does not integrate sleeping bodies.
+//   - IslandManager walks only the non-static bodies in the island pass, not every collision
+//     object: static colliders, triggers and parked bodies cost it nothing.
 //   - GhostPairs keeps the triggers' overlap lists, as Bullet's ghost callback does, and knows
 //     which triggers have any pair at all.
 //   - ShapesOverlap is the exact overlap test of a trigger and a solid collider.
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <vector>
 
 #include "engine/physics/physics_state.h"
@@ -64,15 +68,35 @@ class GhostPairs final : public btGhostPairCallback {
   std::vector<ColliderBody*> paired_;
 };
 
+/// Bullet's island pass (STATIC_SIMULATION_ISLAND_OPTIMIZATION form) over the world's
+/// non-static bodies instead of every collision object. Bullet gives each static object island
+/// tag −1 in every pass; here a static object keeps the −1 it was made with, and a body that
+/// becomes static on leaving the non-static list (parked) is given it then (ParkedIslandTag).
+/// The dynamic bodies are numbered in the non-static list's order, not the collision objects'.
+class IslandManager final : public btSimulationIslandManager {
+ public:
+  void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+  void storeIslandActivationState(btCollisionWorld* world) override;
+};
+/// Marks a body that left the non-static list as static for the island pass.
+inline void ParkedIslandTag(btCollisionObject& object) {
+  object.setIslandTag(-1);
+  object.setCompanionId(-2);
+}
+
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  /// As Bullet's, with our IslandManager.
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                btConstraintSolver* solver, btCollisionConfiguration* configuration);
   /// The dynamic bodies awake at the end of the last step, and those asleep that are not
   /// parked, in Bullet's order. The caller clears both before stepping.
   std::vector<btRigidBody*> moved, asleep;
   /// Bullet integrates sleeping bodies too (at zero velocity, to where they are); we skip them.
   /// False gives Bullet's own integration, for comparing against it.
   bool skipSleepingPrediction = true;
+  /// Our island pass over the non-static bodies; false gives Bullet's over every object.
+  bool bodiesOnlyIslands = true;
 
   /// Tells the broadphase where `object` is now. Kinematic bodies and triggers, which code
   /// moves every step, are given bounds 0.5 m wider on every side and are left alone while they
