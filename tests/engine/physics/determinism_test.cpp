@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/physics/bullet_parts.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -24,10 +25,12 @@ struct Outcome {
 };
 
 /// A pile of mixed bodies falling onto a ground with a zone, a kinematic sweeper and rays,
-/// stepped with uneven frame times.
-Outcome RunScene() {
+/// stepped with uneven frame times; `bulletsIslands` runs Bullet's own island pass.
+Outcome RunScene(int frameCount = 240, bool bulletsIslands = false) {
   Outcome out;
   auto world = std::make_unique<engine::World>();
+  static_cast<engine::DynamicsWorld&>(engine::PhysicsSystem::Of(*world).bulletWorld())
+      .bodiesOnlyIslands = !bulletsIslands;
   engine::GameObject* ground = world->CreateGameObject("ground");
   ground->transform().SetPosition({0, -0.5f, 0});
   ground->AddComponent<engine::BoxCollider>()->SetSize({30, 1, 30});
@@ -69,7 +72,7 @@ Outcome RunScene() {
   sweeper->SetActive(true);
 
   const float frames[] = {0.016f, 0.033f, 0.02f, 0.05f, 0.011f};
-  for (int f = 0; f < 240; ++f) {
+  for (int f = 0; f < frameCount; ++f) {
     sweeper->transform().Translate({0.04f, 0, 0});
     world->Step(frames[f % 5]);
     engine::RaycastHit hit;
@@ -97,6 +100,23 @@ TEST(DeterminismTest, TheSameSceneTwiceEndsBitForBitTheSame) {
   // The scene did something worth comparing.
   EXPECT_GT(a.journal.size(), 10u);
   EXPECT_LT(a.positions.back().y, 5);
+}
+
+// The island pass over the non-static bodies numbers them in the non-static list's order,
+// which is the collision objects' order until a body leaves or parks: up to then the results
+// are Bullet's own, bit for bit.
+TEST(DeterminismTest, TheIslandPassOverBodiesGivesBulletsResults) {
+  engine::LogCapture quiet;
+  constexpr int kFrames = 60;  // the pile lands and tumbles; nothing sleeps yet
+  const Outcome ours = RunScene(kFrames);
+  const Outcome bullets = RunScene(kFrames, true);
+  ASSERT_EQ(ours.positions.size(), bullets.positions.size());
+  for (size_t i = 0; i < ours.positions.size(); ++i) {
+    EXPECT_EQ(ours.positions[i], bullets.positions[i]) << i;
+    EXPECT_EQ(ours.rotations[i], bullets.rotations[i]) << i;
+  }
+  EXPECT_EQ(ours.journal, bullets.journal);
+  EXPECT_FALSE(ours.journal.empty());
 }
 
 }  // namespace
