@@ -19,7 +19,9 @@
 // GCC's optimiser reports a false "maybe uninitialized" inside Bullet's inline shape code when
 // our shape classes emit their vtables; it is Bullet's code, not ours.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
