@@ -31,12 +31,11 @@ void PhysicsRegistry::Relist(ColliderBody& cb) {
   const bool loose = !cb.onBodyObject();
   if (loose == cb.loose) return;
   cb.loose = loose;
-  if (loose) {
+  // Triggers are always loose: only solids move between the two.
+  if (loose)
     Hook(cb, *cb.transform);
-  } else {
+  else
     Unhook(cb, *cb.transform);
-    if (cb.key.trigger) std::erase(movedTriggers_, &cb);
-  }
 }
 
 void PhysicsRegistry::TransformChanged(void* token) {
