@@ -216,7 +216,7 @@ void IslandManager::storeIslandActivationState(btCollisionWorld* world) {
   for (int i = 0; i < bodies.size(); ++i) {
     btRigidBody* body = bodies[i];
     if (body->isStaticOrKinematicObject()) {
-      ParkedIslandTag(*body);
+      StaticIslandTag(*body);
       continue;
     }
     body->setIslandTag(getUnionFind().find(index));

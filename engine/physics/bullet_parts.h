@@ -71,15 +71,16 @@ class GhostPairs final : public btGhostPairCallback {
 /// Bullet's island pass (STATIC_SIMULATION_ISLAND_OPTIMIZATION form) over the world's
 /// non-static bodies instead of every collision object. Bullet gives each static object island
 /// tag −1 in every pass; here a static object keeps the −1 it was made with, and a body that
-/// becomes static on leaving the non-static list (parked) is given it then (ParkedIslandTag).
+/// becomes static on leaving the non-static list (parked) is given it then (StaticIslandTag).
 /// The dynamic bodies are numbered in the non-static list's order, not the collision objects'.
 class IslandManager final : public btSimulationIslandManager {
  public:
   void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
   void storeIslandActivationState(btCollisionWorld* world) override;
 };
-/// Marks a body that left the non-static list as static for the island pass.
-inline void ParkedIslandTag(btCollisionObject& object) {
+/// Marks an object as static for the island pass (a kinematic body, or one that left the
+/// non-static list).
+inline void StaticIslandTag(btCollisionObject& object) {
   object.setIslandTag(-1);
   object.setCompanionId(-2);
 }

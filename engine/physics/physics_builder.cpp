@@ -278,7 +278,7 @@ void PhysicsBuilder::Park(RigidbodyState& s) {
   s.info.parked = true;
   s.info.dynamic = false;
   s.link.AddBody(bullet_.world(), body);  // pairs by the filter's parked rules, asleep
-  ParkedIslandTag(body);
+  StaticIslandTag(body);
   btVector3 lo, hi;
   body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
   const btVector3 margin(kParkMargin, kParkMargin, kParkMargin);

@@ -173,8 +173,6 @@ void PhysicsRegistry::Register(Collider& c) {
   c.body = &cb;
   RigidbodyState* body = NearestBody(c, nullptr);
   if (cb.key.trigger) {
-    cb.triggerSlot = triggers_.size();
-    triggers_.push_back(&cb);
     cb.attached = body;
     if (body) body->triggers.push_back(&cb);
     builder_.MakeStandaloneObject(cb);
@@ -194,7 +192,6 @@ void PhysicsRegistry::DropCollider(ColliderBody& cb) {
     if (cb.key.trigger) std::erase(movedTriggers_, &cb);
   }
   if (cb.key.trigger) {
-    triggers_[cb.triggerSlot] = nullptr;
     if (cb.attached) std::erase(cb.attached->triggers, &cb);
     cb.attached = nullptr;
   } else if (cb.attached) {
@@ -315,9 +312,6 @@ void PhysicsRegistry::Compact() {
   std::erase(colliders_, nullptr);
   for (size_t i = 0; i < colliders_.size(); ++i)
     colliders_[i]->slot = i;
-  std::erase(triggers_, nullptr);
-  for (size_t i = 0; i < triggers_.size(); ++i)
-    triggers_[i]->triggerSlot = i;
   std::erase(bodies_, nullptr);
   for (size_t i = 0; i < bodies_.size(); ++i)
     bodies_[i]->slot = i;
@@ -357,7 +351,6 @@ PhysicsRegistry::~PhysicsRegistry() {
   }
   for (auto& b : bodies_)
     if (b) b->transform->SetChangeHook(nullptr, nullptr);
-  triggers_.clear();
   colliders_.clear();
   bodies_.clear();
 }

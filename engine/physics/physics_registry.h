@@ -42,7 +42,6 @@ class PhysicsRegistry {
   /// After a collision-matrix change: every proxy's layers and masks, and new broadphase pairs.
   void RefreshAllProxies();
 
-  const std::vector<ColliderBody*>& triggers() const { return triggers_; }
   /// Triggers whose Transform changed since the list was last cleared (may repeat; holes are
   /// null). Loose colliders are told of Transform changes through the Transform's change hook.
   const std::vector<ColliderBody*>& movedTriggers() const { return movedTriggers_; }
@@ -78,7 +77,6 @@ class PhysicsRegistry {
 
   // Registered components (owned; holes are closed at the next step).
   std::vector<std::unique_ptr<ColliderBody>> colliders_;
-  std::vector<ColliderBody*> triggers_;
   std::vector<ColliderBody*> movedTriggers_;
   std::vector<RigidbodyState*> changedBodies_;
   std::vector<ColliderBody*> changedColliders_;

@@ -179,7 +179,6 @@ struct ColliderBody : TransformWatcher {
 
   ProxyInfo info;
   size_t slot = 0;
-  size_t triggerSlot = kNoSlot;
   /// Place in the list of triggers with broadphase pairs (GhostPairs), or kNoSlot.
   size_t pairedSlot = kNoSlot;
   /// Synced on its own, told of its Transform's changes (all but solids on their body's

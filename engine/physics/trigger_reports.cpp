@@ -29,7 +29,6 @@ void TriggerReports::Compute(const std::vector<ColliderBody*>& triggers) {
   const btDispatcherInfo& info = bullet_.world().getDispatchInfo();
   btCollisionDispatcher& dispatcher = bullet_.dispatcher();
   for (ColliderBody* t : triggers) {
-    if (!t) continue;
     auto& ghost = static_cast<btGhostObject&>(*t->object);
     const btTransform& at = ghost.getWorldTransform();
     const bool triggerStill = t->movedAt != pass_;

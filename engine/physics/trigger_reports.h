@@ -39,8 +39,8 @@ class TriggerReports {
   const uint64_t& passCounter() const { return pass_; }
 
   /// Overlaps of `triggers` after a step, diffed with the last ones; starts the next pass.
-  /// `triggers` are those with broadphase pairs, in any order (null holes allowed): the others
-  /// overlap nothing. Reuses its buffers: a steady step does not allocate.
+  /// `triggers` are those with broadphase pairs, in any order: the others overlap nothing. Reuses
+  /// its buffers: a steady step does not allocate.
   void Compute(const std::vector<ColliderBody*>& triggers);
   /// Sends the leaves, then the enters, of the last Compute. Calls may switch colliders on and
   /// off or destroy objects; a pair whose collider went off meanwhile is skipped.
