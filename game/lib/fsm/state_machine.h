@@ -90,7 +90,6 @@ class StateMachine : public engine::Component {
   }
 
   void Update() override {
-    if (frameIdle()) return;
     T* state = _currentState.Get();
     if (!state) return;
     state->_OnUpdate();
