@@ -4,19 +4,13 @@
 
 #include "engine/core/field_traits.h"
 #include "engine/physics/physics.h"
+#include "tests/support/no_refs.h"
 
 namespace {
 
 using engine::LayerMask;
 
-class NoRefs final : public engine::LoadContext {
- public:
-  bool ResolveRef(const nlohmann::json&, const engine::TypeInfo&, engine::ObjectId&,
-                  std::string& error) override {
-    error = "no references here";
-    return false;
-  }
-};
+using testkit::NoRefs;
 
 struct MaskCase {
   const char* json;

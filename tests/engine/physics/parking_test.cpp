@@ -6,6 +6,7 @@
 
 #include "engine/physics/physics_state.h"
 #include "tests/engine/physics/physics_fixture.h"
+#include "tests/support/no_refs.h"
 
 namespace physics_test {
 namespace {
@@ -173,16 +174,9 @@ TEST_F(ParkingTest, ParkedBodiesAndStaticCollidersHearOfEveryKindOfChange) {
 
   // Fields written through reflection, then OnValidate, as the developer overlay does.
   auto write = [](engine::Component& c, const char* field, const nlohmann::json& value) {
-    const engine::FieldInfo* f = nullptr;
-    for (const engine::FieldInfo* each : c.Type().AllFields())
-      if (each->name == field) f = each;
+    const engine::FieldInfo* f = c.Type().FindField(field);
     ASSERT_NE(f, nullptr) << field;
-    struct NoRefs : engine::LoadContext {
-      bool ResolveRef(const nlohmann::json&, const engine::TypeInfo&, engine::ObjectId&,
-                      std::string&) override {
-        return false;
-      }
-    } noRefs;
+    testkit::NoRefs noRefs;
     std::string error;
     ASSERT_TRUE(f->ops->read(value, f->Ptr(c), noRefs, error)) << error;
     c.OnValidate();

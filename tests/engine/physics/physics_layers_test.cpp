@@ -5,6 +5,7 @@
 #include "engine/core/field_traits.h"
 #include "engine/physics/physics_layers.h"
 #include "tests/engine/physics/physics_fixture.h"
+#include "tests/support/no_refs.h"
 
 namespace physics_test {
 namespace {
@@ -12,14 +13,7 @@ namespace {
 using engine::LayerTable;
 using engine::PhysicsLayers;
 
-class NoRefs final : public engine::LoadContext {
- public:
-  bool ResolveRef(const nlohmann::json&, const engine::TypeInfo&, engine::ObjectId&,
-                  std::string& error) override {
-    error = "no references here";
-    return false;
-  }
-};
+using testkit::NoRefs;
 
 /// Reads `json` as the asset's `layers` field; the reader's error, empty when it took it.
 std::string Read(const char* json, LayerTable& table) {

@@ -8,6 +8,7 @@
 #include "game/orders/order_info.h"
 #include "game/orders/simple_order.h"
 #include "tests/game/orders/order_fixture.h"
+#include "tests/support/no_refs.h"
 
 namespace orders_test {
 namespace {
@@ -116,18 +117,9 @@ TEST_F(OrderModelTest, WorkingCopyFromSnapshotAttachesTemplatesByKind) {
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "can't find item log"));
 }
 
-class NoRefs : public engine::LoadContext {
- public:
-  bool ResolveRef(const nlohmann::json&, const engine::TypeInfo&, engine::ObjectId&,
-                  std::string& error) override {
-    error = "no references here";
-    return false;
-  }
-};
-
 TEST_F(OrderModelTest, DesignersWriteKindsAsNamesOrNumbers) {
   const engine::FieldOps* ops = engine::FieldOpsFor<OrderInfoPart>();
-  NoRefs ctx;
+  testkit::NoRefs ctx;
   std::string error;
   OrderInfoPart part;
   ASSERT_TRUE(ops->read(
