@@ -1,6 +1,10 @@
 #include "engine/core/object.h"
 
+#include <cxxabi.h>
+
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/core/type_info.h"
@@ -25,6 +29,16 @@ Table& table() {
 }
 
 }  // namespace
+
+void AbsentRefDereferenced(const std::type_info& type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::fprintf(stderr,
+               "core: dereferenced an absent Ref<%s> (its object was destroyed or never set)\n",
+               status == 0 && name ? name : type.name());
+  std::fflush(stderr);
+  std::abort();
+}
 
 Object::Object() {
   Table& t = table();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 namespace engine {
 
@@ -36,6 +37,10 @@ class Object {
   ObjectId id_;
 };
 
+/// Stops the process with a message naming the handle's type: an absent Ref was dereferenced,
+/// a programmer error. Debug builds check every `->` and `*`; release builds do not.
+[[noreturn]] void AbsentRefDereferenced(const std::type_info& type);
+
 /// Process-wide table from ids to live objects.
 namespace registry {
 /// The live object with this id, or nullptr when it was destroyed or never existed.
@@ -63,8 +68,8 @@ class Ref {
 
   /// The object, or nullptr when absent.
   T* Get() const { return static_cast<T*>(registry::Lookup(id_)); }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  T* operator->() const { return Checked(); }
+  T& operator*() const { return *Checked(); }
   explicit operator bool() const { return Get() != nullptr; }
   bool operator==(const Ref& o) const { return id_ == o.id_; }
   bool operator==(std::nullptr_t) const { return Get() == nullptr; }
@@ -75,6 +80,14 @@ class Ref {
   void Reset() { id_ = {}; }
 
  private:
+  T* Checked() const {
+    T* object = Get();
+#ifndef NDEBUG
+    if (!object) AbsentRefDereferenced(typeid(T));
+#endif
+    return object;
+  }
+
   ObjectId id_;
 };
 

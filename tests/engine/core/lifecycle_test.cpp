@@ -402,3 +402,14 @@ TEST(OperationArguments, NumbersConvertBetweenIntAndFloat) {
   EXPECT_FALSE(engine::ConvertOpArg<bool>(engine::OpArg{1}));
 }
 }  // namespace
+
+TEST(RefDeathTest, DereferencingAnAbsentRefStopsWithItsTypeInDebugBuilds) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "release builds do not check";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  engine::Ref<Probe> absent;
+  EXPECT_DEATH(absent->tag = "x", "dereferenced an absent Ref<testkit::Probe>");
+  EXPECT_DEATH((void)(*absent).tag, "absent Ref<testkit::Probe>");
+#endif
+}
