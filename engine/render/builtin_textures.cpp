@@ -52,37 +52,12 @@ PixelImage Fill(int size, F pixel) {
   return image;
 }
 
-PixelImage Grass() {
-  return Fill(kSize, [](int x, int y) {
-    const float n = 0.6f * ValueNoise(x, y, 4, 1) + 0.4f * ValueNoise(x, y, 16, 2);
-    return Grey(0.84f + 0.16f * n);
-  });
-}
-
-PixelImage Sand() {
-  return Fill(kSize, [](int x, int y) {
-    const float grain = Hash(x, y, 3);
-    const float n = ValueNoise(x, y, 8, 4);
-    return Grey(0.9f + 0.06f * n + (grain > 0.93f ? -0.08f : 0.04f * grain));
-  });
-}
-
 PixelImage Panel() {
   return Fill(kSize, [](int x, int y) {
     const int edge = std::min({x, y, kSize - 1 - x, kSize - 1 - y});
     if (edge < 3) return Grey(0.72f);
     if (edge < 5) return Grey(0.86f);
     return Grey(0.97f + 0.03f * ValueNoise(x, y, 8, 5));
-  });
-}
-
-PixelImage Bricks() {
-  // Four courses of two blocks; every other course shifted by half a block.
-  return Fill(kSize, [](int x, int y) {
-    const int course = y / 16;
-    const int shifted = (x + (course % 2) * 16) % kSize;
-    const bool mortar = y % 16 < 2 || shifted % 32 < 2;
-    return mortar ? Grey(0.78f) : Grey(0.95f + 0.05f * Hash(shifted / 32, course, 6));
   });
 }
 
@@ -120,14 +95,7 @@ std::optional<BuiltinTexture> MakeBuiltinTexture(std::string_view name) {
     return BuiltinTexture{MakeCheckerImage(kSize, 8, {1, 1, 1}, {0.8f, 0.8f, 0.8f}),
                           {TextureFilter::Nearest, TextureWrap::Repeat, false}};
   }
-  if (name == "tracks") {
-    return BuiltinTexture{
-        MakeStripeImage(8, kSize, 8, {0.36f, 0.36f, 0.38f}, {0.13f, 0.13f, 0.15f}), tiled};
-  }
-  if (name == "grass") return BuiltinTexture{Grass(), tiled};
-  if (name == "sand") return BuiltinTexture{Sand(), tiled};
   if (name == "panel") return BuiltinTexture{Panel(), tiled};
-  if (name == "bricks") return BuiltinTexture{Bricks(), tiled};
   if (name == "glow") return BuiltinTexture{Glow(), clamped};
   if (name == "arrow") return BuiltinTexture{Arrow(), tiled};
   if (name == "dot") return BuiltinTexture{MakeSoftDiscImage(kSize), clamped};
@@ -136,7 +104,7 @@ std::optional<BuiltinTexture> MakeBuiltinTexture(std::string_view name) {
 }
 
 const char* BuiltinTextureNames() {
-  return "white, checker, tracks, grass, sand, panel, bricks, glow, arrow, dot, circle";
+  return "white, checker, panel, glow, arrow, dot, circle";
 }
 
 }  // namespace engine

@@ -1,14 +1,11 @@
 #pragma once
-// Pictures that materials and particle systems name instead of a file. All are made in code,
-// the same on every machine; most are near-white patterns that the material colour tints.
+// Pictures that materials and particle systems name instead of a file: plain shapes that any
+// game needs, made in code, the same on every machine; most are near-white patterns that the
+// material colour tints. A game's own art (ground, bricks, treads) is PNG files in its assets.
 //
 //   "white"    plain white
 //   "checker"  8 × 8 white and light grey squares
-//   "tracks"   dark tread bars across v (scroll textureOffset.y to move them)
-//   "grass"    soft mottling
-//   "sand"     fine grain
 //   "panel"    a square with a darker frame (boards, crates, signs)
-//   "bricks"   masonry courses with mortar lines
 //   "glow"     a soft band along the uv diagonal on transparent (clamped): offset (1, −1)
 //              hides it past one corner, (−1, 1) past the other, so a sweep moves between them
 //   "arrow"    white chevrons pointing along +u on transparent (repeats; for tiled lines)

@@ -4,8 +4,8 @@
 // treads does not scroll every other user of the shared material.
 //
 // Data-asset JSON: {"asset": "Material", "name": "Tracks", "fields": {"color": "#5a4a3a",
-//                   "texture": "tracks", "textureOffset": [0, 0], "textureScale": [1, 4]}}
-// `texture` names a built-in picture ("checker", "tracks", "grass", "sand", "white", ... see
+//                   "texture": "textures/tracks", "textureOffset": [0, 0], "textureScale": [1, 4]}}
+// `texture` names a built-in picture ("checker", "panel", "white", ... see
 // builtin_textures.h) or a PNG path under the asset root ("textures/sign.png").
 //
 // Besides the reflected fields a material holds named properties that game code sets by name

@@ -184,7 +184,9 @@ TEST_F(ModelTest, ShippedMaterialsUseKnownTextures) {
     Material* m = Materials::Shared(name);
     ASSERT_NE(m, nullptr) << name;
     if (!m->texture.empty()) {
-      EXPECT_TRUE(MakeBuiltinTexture(m->texture)) << name;
+      EXPECT_TRUE(MakeBuiltinTexture(m->texture) ||
+                  std::filesystem::is_regular_file(root / (m->texture + ".png")))
+          << name << ": " << m->texture;
     }
     ++count;
   }
