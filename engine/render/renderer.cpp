@@ -210,6 +210,27 @@ void Renderer::EndFrame() {
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
 
   const bool shadows = frame_.shadowsEnabled && frame_.shadowStrength > 0.0f;
+  SortQueued(shadows);
+  const FrameRuns runs = UploadInstances();
+  if (shadows) DrawShadowPass(runs.casters.first, runs.casters.count);
+  const SceneTarget scene = BindSceneTarget(static_cast<GLuint>(target));
+  const MeshProgram& meshProgram = MeshProgramForFrame();
+  SetMeshFrameUniforms(meshProgram, shadows);
+  DrawScene(meshProgram, runs, scene.height);
+  if (scene.scaled) ResolveSceneTarget(scene, static_cast<GLuint>(target));
+  DrawOverlay();
+  ResetState();
+
+  for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+    log::Error("render: GL error 0x{0:x} in frame", error);
+  }
+  meshes_.clear();
+  world_.Clear();
+  overlay_.Clear();
+  overlayTriangles_.Clear();
+}
+
+void Renderer::SortQueued(bool shadows) {
   opaqueOrder_.clear();
   blendedOrder_.clear();
   casterOrder_.clear();
@@ -245,42 +266,45 @@ void Renderer::EndFrame() {
   std::stable_sort(blendedOrder_.begin(), blendedOrder_.end(), [this](uint32_t a, uint32_t b) {
     return meshes_[a].viewDepth > meshes_[b].viewDepth;
   });
+}
 
+Renderer::FrameRuns Renderer::UploadInstances() {
   instances_.clear();
   runs_.clear();
-  uint32_t casterRuns = 0, opaqueRuns = 0, blendedRuns = 0;
-  const uint32_t casterFirst = BuildRuns(casterOrder_, true, casterRuns);
-  const uint32_t opaqueFirst = BuildRuns(opaqueOrder_, false, opaqueRuns);
-  const uint32_t blendedFirst = BuildRuns(blendedOrder_, false, blendedRuns);
+  FrameRuns runs;
+  runs.casters.first = BuildRuns(casterOrder_, true, runs.casters.count);
+  runs.opaque.first = BuildRuns(opaqueOrder_, false, runs.opaque.count);
+  runs.blended.first = BuildRuns(blendedOrder_, false, runs.blended.count);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.Id());
   // A fresh store each frame: the driver need not wait for last frame's draws.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
                instances_.data(), GL_STREAM_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return runs;
+}
 
-  if (shadows) DrawShadowPass(casterFirst, casterRuns);
-
+Renderer::SceneTarget Renderer::BindSceneTarget(GLuint target) {
   // The 3D scene goes into a smaller target when scaled, and is scaled up before the overlay.
   const float scale = math::Clamp(frame_.renderScale, 0.25f, 1.0f);
-  int sceneWidth = frame_.viewportWidth, sceneHeight = frame_.viewportHeight;
-  bool scaled = false;
+  SceneTarget scene{frame_.viewportWidth, frame_.viewportHeight, false};
   if (scale < 1.0f) {
-    sceneWidth = std::max(1, static_cast<int>(std::lround(frame_.viewportWidth * scale)));
-    sceneHeight = std::max(1, static_cast<int>(std::lround(frame_.viewportHeight * scale)));
-    scaled = EnsureSceneTarget(sceneWidth, sceneHeight);
-    if (!scaled) sceneWidth = frame_.viewportWidth, sceneHeight = frame_.viewportHeight;
+    scene.width = std::max(1, static_cast<int>(std::lround(frame_.viewportWidth * scale)));
+    scene.height = std::max(1, static_cast<int>(std::lround(frame_.viewportHeight * scale)));
+    scene.scaled = EnsureSceneTarget(scene.width, scene.height);
+    if (!scene.scaled) scene = {frame_.viewportWidth, frame_.viewportHeight, false};
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFramebuffer_.Id() : static_cast<GLuint>(target));
-  glViewport(0, 0, sceneWidth, sceneHeight);
+  glBindFramebuffer(GL_FRAMEBUFFER, scene.scaled ? sceneFramebuffer_.Id() : target);
+  glViewport(0, 0, scene.width, scene.height);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glClearColor(frame_.skyBottom.r, frame_.skyBottom.g, frame_.skyBottom.b, 1.0f);
   ClearDepth(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  return scene;
+}
 
-  // Per-frame mesh state.
-  const MeshProgram& meshProgram = MeshProgramForFrame();
+void Renderer::SetMeshFrameUniforms(const MeshProgram& meshProgram, bool shadows) {
   const MeshUniforms& mesh = meshProgram.uniforms;
   glUseProgram(meshProgram.program.Id());
   glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
@@ -302,47 +326,54 @@ void Renderer::EndFrame() {
   glUniform2f(mesh.fog, frame_.fogStart, frame_.fogEnd);
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, shadowMap_.Id());
+}
 
+void Renderer::DrawScene(const MeshProgram& meshProgram, const FrameRuns& runs, int sceneHeight) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
-  DrawMeshes(opaqueFirst, opaqueRuns);
+  DrawMeshes(runs.opaque.first, runs.opaque.count);
   // The sky fills only what the opaque meshes left: it sits on the far plane behind them.
   DrawSky(sceneHeight);
   glUseProgram(meshProgram.program.Id());
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawMeshes(blendedFirst, blendedRuns);
+  DrawMeshes(runs.blended.first, runs.blended.count);
   glFrontFace(GL_CCW);
 
   glDisable(GL_CULL_FACE);
   DrawSprites(world_, viewProj_, true);
-  if (scaled) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_.Id());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
-    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, frame_.viewportWidth,
-                      frame_.viewportHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-    glViewport(0, 0, frame_.viewportWidth, frame_.viewportHeight);
-    ++stats_.drawCalls;
-  }
+}
+
+void Renderer::ResolveSceneTarget(const SceneTarget& scene, GLuint target) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_.Id());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+  glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, frame_.viewportWidth,
+                    frame_.viewportHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, frame_.viewportWidth, frame_.viewportHeight);
+  ++stats_.drawCalls;
+}
+
+void Renderer::DrawOverlay() {
   const Matrix4 overlayProj = glm::ortho(0.0f, static_cast<float>(frame_.viewportWidth), 0.0f,
                                          static_cast<float>(frame_.viewportHeight), -1.0f, 1.0f);
   DrawSprites(overlay_, overlayProj, false);
-  if (!overlayTriangles_.Empty()) {
-    glUseProgram(spriteProgram_.Id());
-    glUniformMatrix4fv(spriteViewProj_, 1, GL_FALSE, glm::value_ptr(overlayProj));
-    glUniform1i(spriteTexture_, kTextureUnit);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    stats_.drawCalls += overlayTriangles_.Draw();
-  }
+  if (overlayTriangles_.Empty()) return;
+  glUseProgram(spriteProgram_.Id());
+  glUniformMatrix4fv(spriteViewProj_, 1, GL_FALSE, glm::value_ptr(overlayProj));
+  glUniform1i(spriteTexture_, kTextureUnit);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_DEPTH_TEST);
+  stats_.drawCalls += overlayTriangles_.Draw();
+}
 
+void Renderer::ResetState() {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
@@ -352,14 +383,6 @@ void Renderer::EndFrame() {
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
   glUseProgram(0);
-
-  for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
-    log::Error("render: GL error 0x{0:x} in frame", error);
-  }
-  meshes_.clear();
-  world_.Clear();
-  overlay_.Clear();
-  overlayTriangles_.Clear();
 }
 
 uint32_t Renderer::BuildRuns(const std::vector<uint32_t>& order, bool depthOnly, uint32_t& count) {

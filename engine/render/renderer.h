@@ -264,8 +264,38 @@ class Renderer {
   /// Metres of half width or depth above which an opaque mesh counts as ground-like.
   static constexpr float kBroadHalfSize = 5.0f;
 
+  /// Where this frame's runs of each pass start in runs_, and how many there are.
+  struct RunRange {
+    uint32_t first = 0;
+    uint32_t count = 0;
+  };
+  struct FrameRuns {
+    RunRange casters, opaque, blended;
+  };
+  /// The 3D pass's target: the scaled one when `scaled`, else the frame's own.
+  struct SceneTarget {
+    int width, height;
+    bool scaled;
+  };
+
   Renderer() = default;
   bool Init(const RendererOptions& options);
+  // EndFrame's passes, in the order it runs them.
+  /// Splits the queued meshes into shadow casters, opaque and blended, each in draw order.
+  void SortQueued(bool shadows);
+  /// Builds the runs of the three orders and uploads their instances.
+  FrameRuns UploadInstances();
+  /// Binds and clears the 3D pass's target (`target` is the frame's own framebuffer).
+  SceneTarget BindSceneTarget(GLuint target);
+  void SetMeshFrameUniforms(const MeshProgram& meshProgram, bool shadows);
+  /// Opaque meshes, the sky behind them, blended meshes, then world-space sprites and UI.
+  void DrawScene(const MeshProgram& meshProgram, const FrameRuns& runs, int sceneHeight);
+  /// Scales the 3D pass up into the frame's own framebuffer.
+  void ResolveSceneTarget(const SceneTarget& scene, GLuint target);
+  /// Screen-space UI on top of the scene.
+  void DrawOverlay();
+  /// Leaves the GL state as the frame found it: no program, texture or blending bound.
+  void ResetState();
   /// The mesh program for this frame's fog setting, built when first wanted; the fogless one
   /// when the fogged one does not build.
   const MeshProgram& MeshProgramForFrame();
