@@ -237,32 +237,7 @@ bool TreeBuilder::CreateEntry(Entry& entry, std::string& error) {
     go->SetActive(activeSelf);
   }
 
-  Transform& t = go->transform();
-  std::string why;
-  if (e.contains("position")) {
-    Vector3 p;
-    if (!FieldOpsFor<Vector3>()->read(e["position"], &p, *this, why)) {
-      error = At(entry.path) + "position: " + why;
-      return false;
-    }
-    t.SetLocalPosition(p);
-  }
-  if (e.contains("rotation")) {
-    Quaternion q;
-    if (!FieldOpsFor<Quaternion>()->read(e["rotation"], &q, *this, why)) {
-      error = At(entry.path) + "rotation: " + why;
-      return false;
-    }
-    t.SetLocalRotation(q);
-  }
-  if (e.contains("scale")) {
-    Vector3 s;
-    if (!FieldOpsFor<Vector3>()->read(e["scale"], &s, *this, why)) {
-      error = At(entry.path) + "scale: " + why;
-      return false;
-    }
-    t.SetLocalScale(s);
-  }
+  if (!ReadPlacement(e, go->transform(), entry.path, error)) return false;
   if (e.contains("keep")) {
     if (!e["keep"].is_boolean()) {
       error = At(entry.path) + "\"keep\" must be true or false, got " + fields::Describe(e["keep"]);
@@ -419,6 +394,36 @@ bool TreeBuilder::ReadFields(Component& component, const json& fieldsJson, const
   return true;
 }
 
+bool TreeBuilder::ReadPlacement(const json& e, Transform& t, const std::string& path,
+                                std::string& error) {
+  std::string why;
+  if (e.contains("position")) {
+    Vector3 p;
+    if (!FieldOpsFor<Vector3>()->read(e["position"], &p, *this, why)) {
+      error = At(path) + "position: " + why;
+      return false;
+    }
+    t.SetLocalPosition(p);
+  }
+  if (e.contains("rotation")) {
+    Quaternion q;
+    if (!FieldOpsFor<Quaternion>()->read(e["rotation"], &q, *this, why)) {
+      error = At(path) + "rotation: " + why;
+      return false;
+    }
+    t.SetLocalRotation(q);
+  }
+  if (e.contains("scale")) {
+    Vector3 s;
+    if (!FieldOpsFor<Vector3>()->read(e["scale"], &s, *this, why)) {
+      error = At(path) + "scale: " + why;
+      return false;
+    }
+    t.SetLocalScale(s);
+  }
+  return true;
+}
+
 bool TreeBuilder::ApplySet(Entry& entry, GameObject& object, std::string& error) {
   for (const auto& [key, value] : (*entry.json)["set"].items()) {
     const std::string where = At(entry.path) + "set " + Quoted(key) + ": ";
@@ -440,6 +445,17 @@ bool TreeBuilder::ApplySet(Entry& entry, GameObject& object, std::string& error)
       }
       target = &t->gameObject();
     }
+    const std::string targetPath = objectPath.empty() ? entry.path : entry.path + "/" + objectPath;
+    // An object's placement is its Transform's: "Sign:Transform.position" moves a child.
+    if (typeName == "Transform") {
+      if (fieldName != "position" && fieldName != "rotation" && fieldName != "scale") {
+        error = where + "a Transform sets only position, rotation or scale";
+        return false;
+      }
+      if (!ReadPlacement(json{{fieldName, value}}, target->transform(), targetPath, error))
+        return false;
+      continue;
+    }
     const TypeInfo* type = types::Find(typeName);
     if (!type || !type->isComponent) {
       error = where + "unknown component type " + Quoted(typeName);
@@ -450,7 +466,6 @@ bool TreeBuilder::ApplySet(Entry& entry, GameObject& object, std::string& error)
       error = where + Quoted(objectPath.empty() ? entry.path : objectPath) + " has no " + typeName;
       return false;
     }
-    const std::string targetPath = objectPath.empty() ? entry.path : entry.path + "/" + objectPath;
     if (!ReadFields(*c, json{{fieldName, value}}, targetPath, error)) return false;
   }
   return true;

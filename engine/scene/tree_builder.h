@@ -85,6 +85,9 @@ class TreeBuilder final : public RefResolver {
   bool ReadFields(Component& component, const nlohmann::json& fields, const std::string& path,
                   std::string& error);
   bool ApplySet(Entry& entry, GameObject& object, std::string& error);
+  /// Reads the "position", "rotation" and "scale" keys of `e` that are present into `t`.
+  bool ReadPlacement(const nlohmann::json& e, Transform& t, const std::string& path,
+                     std::string& error);
   bool CheckRequired(const GameObject& object, const std::string& path, std::string& error) const;
   GameObject* NewObject(const std::string& name, GameObject* parent);
   GameObject* Copy(const GameObject& original, GameObject* parent, bool& activeSelf);

@@ -108,6 +108,13 @@ const ErrorCase kCases[] = {
      R"({"objects": [{"template": "templates/good", "set": {"Lid:TestProbe.value": 1}}]})",
      "scene: assets/scenes/s.json: Good: set \"Lid:TestProbe.value\": no object \"Lid\" in the "
      "instance"},
+    {"override of a Transform field that is not a placement",
+     R"({"objects": [{"template": "templates/good", "set": {":Transform.parent": 1}}]})",
+     "scene: assets/scenes/s.json: Good: set \":Transform.parent\": a Transform sets only "
+     "position, rotation or scale"},
+    {"bad placement override",
+     R"({"objects": [{"template": "templates/good", "set": {":Transform.position": [1, 2]}}]})",
+     "scene: assets/scenes/s.json: Good: position: expected a list of 3 numbers, got [1,2]"},
     {"required reference not set", R"({"objects": [{"name": "Yard", "children": [{"name": "Hitch",
        "components": [{"type": "TestWheel"}, {"type": "TestHitch", "fields": {
          "pins": [{"ref": "Yard/Hitch"}]}}]}]}]})",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/tree_writer.h"
@@ -251,7 +252,9 @@ TEST_F(TreeLoadingTest, SceneInstancesTakeOverridesAndReferencesIntoTheirInsides
 TEST_F(TreeLoadingTest, TemplateVariantCopiesAnotherTemplateWithOverrides) {
   Write("templates/bigCrate",
         R"({"template": {"template": "templates/crate", "name": "BigCrate", "scale": [3, 3, 3],
-            "set": {":TestProbe.value": 9}, "children": [{"name": "Lid"}]}})");
+            "set": {":TestProbe.value": 9, ":Transform.position": [0, 1, 0],
+                    "Lid:Transform.rotation": {"euler": [0, 90, 0]}},
+            "children": [{"name": "Lid", "position": [0, 2, 0]}]}})");
   GameObject* big = engine::Assets::LoadTemplate("templates/bigCrate");
   ASSERT_NE(big, nullptr) << ::testing::PrintToString(log().Texts());
   EXPECT_TRUE(big->isTemplate());
@@ -259,6 +262,12 @@ TEST_F(TreeLoadingTest, TemplateVariantCopiesAnotherTemplateWithOverrides) {
   EXPECT_EQ(big->Name(), "BigCrate");
   EXPECT_EQ(big->GetComponent<TestProbe>()->value, 9);
   EXPECT_EQ(Path(*big, "Lid")->isTemplate(), true);
+  // Placement overrides move the root and a child; what they do not name is kept.
+  EXPECT_EQ(big->transform().localPosition(), Vector3(0, 1, 0));
+  EXPECT_EQ(big->transform().localScale(), Vector3(3, 3, 3));
+  EXPECT_EQ(Path(*big, "Lid")->transform().localPosition(), Vector3(0, 2, 0));
+  EXPECT_NEAR(glm::degrees(glm::eulerAngles(Path(*big, "Lid")->transform().localRotation()).y),
+              90.0f, 0.01f);
   EXPECT_EQ(engine::Assets::LoadTemplate("templates/crate")->GetComponent<TestProbe>()->value, 7);
   // Building the variant left nothing else at the top level of the kept scene.
   EXPECT_EQ(world().RootObjects(engine::kKeptScene).size(), 2u);
