@@ -85,15 +85,14 @@ bool IsLying(const ResourceItem& item) {
          item.resourceCollider->enabled();
 }
 
+// Summed wide and capped: a stored count near the int range's end must not wrap.
 int Missing(const OrderInfo& info) {
-  int n = 0;
+  int64_t n = 0;
   for (const OrderInfoPart& part : info.orderList)
     n += std::max(0, part.currentResourceCount);
-  return n;
+  return static_cast<int>(std::min<int64_t>(n, std::numeric_limits<int>::max()));
 }
 
-// The scene's name for the place an order belongs to: the object just below a top-level group
-// ("WorkshopSite" under "Sites", "Market" under "Stations").
 // The scene's name for the place an order belongs to: the object just below a top-level group
 // ("WorkshopSite" under "Sites", "Market" under "Stations").
 std::string SiteName(const OrderManager& manager) {

@@ -1,5 +1,5 @@
 // Cost of the store's per-change writes: one integer write to a file-backed store (WAL,
-// synchronous=NORMAL), the figure ARCHITECTURE.md's Storage paragraph quotes. Each write is a
+// synchronous=NORMAL), the figure that per-change writes rely on to fit in a frame. Each write is a
 // committed transaction; every 1000 commits SQLite's automatic checkpoint adds two fsyncs,
 // which the wall time includes and the CPU time does not.
 #include <benchmark/benchmark.h>
