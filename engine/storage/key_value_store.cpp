@@ -156,6 +156,22 @@ bool MoveAside(const fs::path& path, fs::path* aside, std::string* error) {
   return false;
 }
 
+// What a value of the wrong storage class holds, for the log line.
+std::string StoredKind(sqlite3_stmt* stmt, int type) {
+  switch (type) {
+    case SQLITE_INTEGER:
+      return fmt::format("the integer {}", sqlite3_column_int64(stmt, 0));
+    case SQLITE_FLOAT:
+      return fmt::format("the real number {}", sqlite3_column_double(stmt, 0));
+    case SQLITE_TEXT:
+      return "text";
+    case SQLITE_BLOB:
+      return fmt::format("a blob of {} bytes", sqlite3_column_bytes(stmt, 0));
+    default:
+      return "NULL";
+  }
+}
+
 }  // namespace
 
 KeyValueStore::~KeyValueStore() {
@@ -400,12 +416,26 @@ int32_t KeyValueStore::GetInt(std::string_view key, int32_t fallback) {
     LogError("GetInt", &key, rc);
     return fallback;
   }
-  if (sqlite3_column_type(get_.get(), 0) != SQLITE_INTEGER) return fallback;
+  const int type = sqlite3_column_type(get_.get(), 0);
+  if (type != SQLITE_INTEGER) {
+    ReportWrongType(key, StoredKind(get_.get(), type), "an integer");
+    return fallback;
+  }
   int64_t v = sqlite3_column_int64(get_.get(), 0);
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+    ReportWrongType(key, fmt::format("the integer {} (beyond 32 bits)", v), "an integer");
     return fallback;
   }
   return static_cast<int32_t>(v);
+}
+
+int32_t KeyValueStore::GetIntInRange(std::string_view key, int32_t fallback, int32_t min,
+                                     int32_t max) {
+  const int32_t value = GetInt(key, fallback);
+  if (value >= min && value <= max) return value;
+  if (value == fallback) return fallback;  // missing or unreadable: nothing stored to doubt
+  ReportWrongType(key, fmt::format("{}", value), fmt::format("a number in {}..{}", min, max));
+  return fallback;
 }
 
 std::string KeyValueStore::GetString(std::string_view key, std::string_view fallback) {
@@ -418,10 +448,22 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view fall
     LogError("GetString", &key, rc);
     return std::string(fallback);
   }
-  if (sqlite3_column_type(get_.get(), 0) != SQLITE_TEXT) return std::string(fallback);
+  if (const int type = sqlite3_column_type(get_.get(), 0); type != SQLITE_TEXT) {
+    ReportWrongType(key, StoredKind(get_.get(), type), "text");
+    return std::string(fallback);
+  }
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_.get(), 0));
   int bytes = sqlite3_column_bytes(get_.get(), 0);
   return std::string(text, static_cast<size_t>(bytes));
+}
+
+void KeyValueStore::ReportWrongType(std::string_view key, std::string_view held,
+                                    std::string_view wanted) {
+  for (const std::string& reported : wrongTypeKeys_)
+    if (reported == key) return;
+  wrongTypeKeys_.emplace_back(key);
+  log::Warning("store: '{}' holds {} where {} was expected; reading the fallback instead", key,
+               held, wanted);
 }
 
 std::vector<std::pair<std::string, std::string>> KeyValueStore::Entries() {

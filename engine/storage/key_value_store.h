@@ -71,13 +71,19 @@ class KeyValueStore {
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-  /// The integer under `key`, or `fallback` when the key is missing, holds text, holds an
-  /// integer outside the int32 range, or the read fails.
+  /// The integer under `key`, or `fallback` when the key is missing, holds another type (text,
+  /// a real number, a blob, NULL) or an integer outside the int32 range, or the read fails. A
+  /// value of the wrong type is logged once per key and store (a warning naming the key and
+  /// what it holds).
   int32_t GetInt(std::string_view key, int32_t fallback = 0);
+  /// GetInt for a stored number with bounds: an integer outside [min, max] also reads as
+  /// `fallback`, logged once per key like a wrong type.
+  int32_t GetIntInRange(std::string_view key, int32_t fallback, int32_t min, int32_t max);
   /// Stores an integer under `key`, replacing any value of either type. False on a store error.
   bool SetInt(std::string_view key, int32_t value);
-  /// The text under `key`, or `fallback` when the key is missing, holds an integer, or the read
-  /// fails. Text is stored byte for byte (UTF-8 expected, not checked).
+  /// The text under `key`, or `fallback` when the key is missing, holds another type (logged
+  /// once per key, as GetInt does), or the read fails. Text is stored byte for byte (UTF-8
+  /// expected, not checked).
   std::string GetString(std::string_view key, std::string_view fallback = {});
   /// Stores text under `key`, replacing any value of either type. False on a store error.
   bool SetString(std::string_view key, std::string_view value);
@@ -117,13 +123,16 @@ class KeyValueStore {
   /// Counts a failure; true when it is the first of its kind (and is to be logged).
   bool FirstOfKind(std::string_view what, int code);
   void ReportErrorCounts();
+  /// One warning per key: `key` holds `held` where `wanted` was expected.
+  void ReportWrongType(std::string_view key, std::string_view held, std::string_view wanted);
 
   struct ErrorKind {
     std::string what;
     int code;  // SQLite extended result code; -1 for "not open"
     int count;
   };
-  std::vector<ErrorKind> errors_;  // a handful of kinds at most
+  std::vector<ErrorKind> errors_;           // a handful of kinds at most
+  std::vector<std::string> wrongTypeKeys_;  // keys already reported by ReportWrongType
 
   std::filesystem::path path_;
   bool readOnly_ = false;
@@ -146,6 +155,9 @@ class Store {
 
   static int32_t GetInt(std::string_view key, int32_t fallback = 0) {
     return Current().GetInt(key, fallback);
+  }
+  static int32_t GetIntInRange(std::string_view key, int32_t fallback, int32_t min, int32_t max) {
+    return Current().GetIntInRange(key, fallback, min, max);
   }
   static bool SetInt(std::string_view key, int32_t value) { return Current().SetInt(key, value); }
   static std::string GetString(std::string_view key, std::string_view fallback = {}) {

@@ -1,11 +1,14 @@
 #include "engine/storage/key_value_store.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <climits>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/log/log.h"
 #include "engine/storage/analytics.h"
@@ -74,6 +77,87 @@ TEST(KeyValueStore, FallbackOnTypeMismatch) {
   EXPECT_EQ(store->GetString("number", "fb"), "fb");
   EXPECT_TRUE(store->HasKey("text"));
   EXPECT_TRUE(store->HasKey("number"));
+}
+
+// A value of a type the game never writes (another tool, a damaged save) reads as the fallback
+// and is named once per key in the log, however often it is read.
+TEST(KeyValueStore, AWrongTypeReadsTheFallbackWithOneLineNamingTheKey) {
+  struct Case {
+    const char* key;
+    const char* sql;   // the stored value, as SQL
+    bool integerRead;  // read with GetInt (else GetString)
+    const char* line;
+  };
+  const Case cases[] = {
+      {"LN", "'7'", true,
+       "store: 'LN' holds text where an integer was expected; reading the "
+       "fallback instead"},
+      {"Sound", "1.5", true,
+       "store: 'Sound' holds the real number 1.5 where an integer was "
+       "expected; reading the fallback instead"},
+      {"Vibrate", "x'0102'", true,
+       "store: 'Vibrate' holds a blob of 2 bytes where an integer "
+       "was expected; reading the fallback instead"},
+      {"house_level", "NULL", true,
+       "store: 'house_level' holds NULL where an integer was "
+       "expected; reading the fallback instead"},
+      {"PlayerMoney", "4294967296", true,
+       "store: 'PlayerMoney' holds the integer 4294967296 (beyond 32 bits) where an integer was "
+       "expected; reading the fallback instead"},
+      {"house_orderString", "12", false,
+       "store: 'house_orderString' holds the integer 12 where "
+       "text was expected; reading the fallback instead"},
+  };
+  TempDir dir;
+  const auto path = dir / "save.db";
+  KeyValueStore::OpenFile(path).reset();  // makes the table
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    for (const Case& c : cases) {
+      const std::string sql =
+          std::string("INSERT INTO kv(key, value) VALUES('") + c.key + "', " + c.sql + ")";
+      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
+    sqlite3_close(db);
+  }
+  LogCapture log;
+  auto store = KeyValueStore::OpenFile(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    for (int read = 0; read < 2; ++read) {
+      if (c.integerRead) {
+        EXPECT_EQ(store->GetInt(c.key, 3), 3);
+      } else {
+        EXPECT_EQ(store->GetString(c.key, "fb"), "fb");
+      }
+    }
+    EXPECT_EQ(log.Count(c.line), 1) << ::testing::PrintToString(log.Texts());
+  }
+  EXPECT_EQ(log.Lines().size(), std::size(cases));
+  // Values of the right type say nothing.
+  ASSERT_TRUE(store->SetInt("LN", 4));
+  EXPECT_EQ(store->GetInt("LN", 1), 4);
+  EXPECT_EQ(log.Lines().size(), std::size(cases));
+}
+
+TEST(KeyValueStore, ANumberOutOfItsRangeReadsTheFallbackWithOneLine) {
+  auto store = KeyValueStore::OpenInMemory();
+  LogCapture log;
+  struct Case {
+    int32_t stored;
+    int32_t read;
+  };
+  const Case cases[] = {{1, 1}, {2147483646, 2147483646}, {2147483647, 5}, {0, 5}, {INT32_MIN, 5}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(store->SetInt("LN", c.stored));
+    EXPECT_EQ(store->GetIntInRange("LN", 5, 1, 2147483646), c.read) << c.stored;
+  }
+  EXPECT_EQ(store->GetIntInRange("missing", 5, 1, 9), 5);
+  // One line for the key, naming the first value found out of range.
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{"store: 'LN' holds 2147483647 where a number "
+                                                  "in 1..2147483646 was expected; reading the "
+                                                  "fallback instead"});
 }
 
 TEST(KeyValueStore, SettingTheOtherTypeReplacesTheValue) {

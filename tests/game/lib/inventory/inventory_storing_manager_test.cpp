@@ -129,12 +129,17 @@ TEST_F(InventoryStoringTest, UnreadableStoredTextLoadsNothingAndIsReplacedOnceWi
     const char* label;
     std::function<void()> store;
     std::string logged;
+    std::vector<std::string> storeLines;  // what the store says first
   };
   const std::vector<Case> cases = {
-      {"not json", [] { Store::SetString(kKey, "brick=3"); }, "brick=3"},
-      {"empty", [] { Store::SetString(kKey, ""); }, ""},
-      {"not counts", [] { Store::SetString(kKey, R"({"brick":"3"})"); }, R"({"brick":"3"})"},
-      {"an integer", [] { Store::SetInt(kKey, 7); }, ""},
+      {"not json", [] { Store::SetString(kKey, "brick=3"); }, "brick=3", {}},
+      {"empty", [] { Store::SetString(kKey, ""); }, "", {}},
+      {"not counts", [] { Store::SetString(kKey, R"({"brick":"3"})"); }, R"({"brick":"3"})", {}},
+      {"an integer",
+       [] { Store::SetInt(kKey, 7); },
+       "",
+       {"store: 'playerInventory' holds the integer 7 where text was expected; reading the "
+        "fallback instead"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -143,11 +148,12 @@ TEST_F(InventoryStoringTest, UnreadableStoredTextLoadsNothingAndIsReplacedOnceWi
     c.store();
     InventoryStoringManager* storing = MakeStored(false, {{"log", 1}});
     EXPECT_EQ(Items(), (Entries{{"log", 1}}));
-    EXPECT_EQ(log().Texts(),
-              (std::vector<std::string>{
-                  "inventory: the stored value under 'playerInventory' is not a JSON object of "
-                  "item counts; loaded nothing (stored text: '" +
-                  c.logged + "')"}));
+    std::vector<std::string> expected = c.storeLines;
+    expected.push_back(
+        "inventory: the stored value under 'playerInventory' is not a JSON object of item "
+        "counts; loaded nothing (stored text: '" +
+        c.logged + "')");
+    EXPECT_EQ(log().Texts(), expected);
 
     storing->SaveValue();
     storing->SaveValue();
