@@ -1,5 +1,6 @@
 #include "game/hud/level_progress_circle.h"
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/world.h"
@@ -29,7 +30,8 @@ void LevelProgress_Circle::OnDestroy() {
 }
 
 void LevelProgress_Circle::RefreshAll(int levelNum) {
-  const int n = isTestNum ? testLevel : levelNum;
+  // Wide, so the next number of the int range's last level does not wrap.
+  const int64_t n = isTestNum ? testLevel : levelNum;
   if (num1_text) num1_text->text = std::to_string(n);
   if (num2_text) num2_text->text = std::to_string(n + 1);
   if (fillImage) fillImage->fillAmount = 0;

@@ -1,5 +1,6 @@
 #include "game/orders/order_info.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/log/log.h"
@@ -32,7 +33,9 @@ float OrderInfo::ProgressPercentage() const {
   // An order that asks for nothing in all has nothing left to progress: treat it as done
   // when nothing is missing instead of dividing by zero.
   if (total == 0) return missing <= 0 ? 1.0f : 0.0f;
-  return 1.0f - static_cast<float>(missing) / static_cast<float>(total);
+  // Kept within 0..1: a part may miss more than it asks for in all (an asset that starts so, a
+  // stored snapshot), and the staged model and the HUD index by the progress.
+  return std::clamp(1.0f - static_cast<float>(missing) / static_cast<float>(total), 0.0f, 1.0f);
 }
 
 void OrderInfo::SetResourceItems(const ResourceItemsList& catalogue) {

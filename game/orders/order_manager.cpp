@@ -1,5 +1,9 @@
 #include "game/orders/order_manager.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
@@ -35,17 +39,29 @@ BH_REFLECT(OrderManager) {
 void OrderManager::Awake() {
   for (size_t i = 0; i < orderInfoList.size(); ++i) {
     const OrderInfo* order = orderInfoList[i].Get();
-    if (order == nullptr)
+    if (order == nullptr) {
       engine::log::Error("orders: {0}: OrderManager.orderInfoList entry {1} is empty", Where(), i);
-    else if (order->orderList.empty())
+      continue;
+    }
+    if (order->orderList.empty())
       engine::log::Error("orders: {0}: order '{1}' (orderInfoList entry {2}) has no parts", Where(),
                          order->Name(), i);
+    for (size_t p = 0; p < order->orderList.size(); ++p) {
+      const OrderInfoPart& part = order->orderList[p];
+      const std::string problem = SimpleOrder::CountProblem(
+          {part.resourceType, part.resourceCount_default, part.currentResourceCount}, p);
+      if (!problem.empty())
+        engine::log::Error("orders: {0}: order '{1}' (orderInfoList entry {2}): {3}", Where(),
+                           order->Name(), i, problem);
+    }
   }
   RefreshOrder(false);
 }
 
 int32_t OrderManager::orderLevel() const {
-  return engine::Store::GetInt(LevelKey(), 1);
+  // Clamped, so that level + 1 and level − 1 never leave the int range; a stored level outside
+  // the site's range is repaired, with a line, when the site starts (CheckStoredLevel).
+  return std::clamp(engine::Store::GetInt(LevelKey(), 1), 1, kLastOrderLevel);
 }
 
 void OrderManager::orderLevel(int32_t level) {
@@ -85,7 +101,7 @@ bool OrderManager::isAllOrderFinished() const {
 
 void OrderManager::OnOrderCompletion(OrderInfo* /*order*/) {
   OnOrderCompletedEvent.Invoke();
-  const int32_t level = orderLevel() + 1;
+  const int32_t level = std::min(orderLevel() + 1, kLastOrderLevel);
   orderLevel(level);
   engine::log::Info("orderLevel increse {0} orderList {1} ", level, orderInfoList.size());
   RefreshOrder(true);
@@ -120,6 +136,8 @@ void OrderManager::RefreshOrder(bool isNextOrder) {
 
   if (isNextOrder && isAllOrderFinished()) return;
 
+  // The level first: the snapshot is checked against it.
+  if (!isNextOrder) CheckStoredLevel();
   std::optional<SimpleOrder> snapshot = LoadOrder();
   if (!isNextOrder && !snapshot && !orderInfoList.empty()) snapshot = RepairLevel();
   if (isNextOrder || (!snapshot && !orderInfoList.empty())) {
@@ -167,16 +185,45 @@ void OrderManager::CreateOrderInfo(const SimpleOrder& snapshot) {
     currentInfo->SetResourceItems(*catalogue);
 }
 
+int32_t OrderManager::LastLevel() const {
+  const auto size = static_cast<int32_t>(orderInfoList.size());
+  if (isOrderRepeatable || size == 0) return kLastOrderLevel;
+  return size == 1 ? 2 : size;  // the level at which the sequence has ended
+}
+
+void OrderManager::CheckStoredLevel() {
+  if (!engine::Store::HasKey(LevelKey())) return;
+  const int32_t stored = engine::Store::GetInt(LevelKey(), 1);
+  const int32_t last = LastLevel();
+  if (stored >= 1 && stored <= last) return;
+  int32_t level = stored < 1 ? 1 : last;
+  std::string basis = "no stored order of the site's to go by";
+  // The stored order tells where the site stands when it is one of the site's orders.
+  std::string problem;
+  const std::string text = currentOrderString();
+  if (std::optional<SimpleOrder> snapshot = SimpleOrder::FromJson(text, problem)) {
+    const auto size = static_cast<int32_t>(orderInfoList.size());
+    const int32_t served = size == 1 ? 1 : size - 1;
+    for (int32_t index = 0; index < (isOrderRepeatable ? std::min(size, 1) : served); ++index) {
+      const OrderInfo* order = orderInfoList[static_cast<size_t>(index)].Get();
+      if (order == nullptr || !SameKinds(*snapshot, *order)) continue;
+      const bool finished = std::none_of(snapshot->parts.begin(), snapshot->parts.end(),
+                                         [](const auto& p) { return p.currentResourceCount > 0; });
+      // The last served order, finished: the sequence has ended. Any other: in progress there.
+      // A repeatable list serves its first order at any level: the default stands.
+      if (!isOrderRepeatable) level = finished && index == served - 1 ? last : index + 1;
+      basis = fmt::format("its stored order is order {0}'s", index + 1);
+      break;
+    }
+  }
+  engine::log::Error("orders: {0}: stored level {1} is outside 1..{2}; set to {3} ({4})", Where(),
+                     stored, last, level, basis);
+  orderLevel(level);
+}
+
 std::optional<SimpleOrder> OrderManager::RepairLevel() {
   const int32_t level = orderLevel();
   const auto size = static_cast<int32_t>(orderInfoList.size());
-  if (level < 1) {
-    engine::log::Error(
-        "orders: {0}: stored level {1} is below 1; the site starts at its first order", Where(),
-        level);
-    orderLevel(1);
-    return std::nullopt;
-  }
   // Past the end of a list whose orders were all served: the last one stays current, finished.
   const int32_t served = size == 1 ? 1 : size - 1;
   if (isOrderRepeatable || level <= served) return std::nullopt;

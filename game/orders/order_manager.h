@@ -35,6 +35,10 @@
 class OrderManager : public engine::Component {
   BH_OBJECT(OrderManager, engine::Component)
 
+  /// The highest level a site counts to (a repeatable list counts up for ever): one below the
+  /// int range's end, so the level after it still fits.
+  static constexpr int32_t kLastOrderLevel = 2147483646;
+
   // Designer inputs, in declaration order.
   /// The designers' sequence of orders.
   std::vector<engine::Ref<OrderInfo>> orderInfoList;
@@ -90,10 +94,18 @@ class OrderManager : public engine::Component {
   /// null with an error line when the level points outside the list or the entry is empty.
   const OrderInfo* OrderToStart() const;
   bool FitsSequence(const SimpleOrder& snapshot) const;
-  /// A stored level that no order fits, with no snapshot to go by (an older or damaged save):
-  /// below 1 it is set back to 1 (nullopt: start there); past the end of a served list the
-  /// last order is kept as delivered, so the site can still complete. Logs what it changed.
+  /// A stored level past the end of a served list with no snapshot to go by (an older or
+  /// damaged save): the last order is kept as delivered, so the site can still complete. Logs
+  /// what it changed; nullopt when there is nothing to repair.
   std::optional<SimpleOrder> RepairLevel();
+  /// At start, before the snapshot is read: a stored level outside 1..LastLevel() is set to
+  /// where the stored snapshot says the site stands (the order it belongs to; the end of the
+  /// sequence for the last served order, finished), else to 1 (below) or LastLevel() (above),
+  /// with one error line. A good snapshot is never lost to a bad level.
+  void CheckStoredLevel();
+  /// The highest level the site can stand at: the level at which a non-repeatable sequence has
+  /// ended (2 for one order, n for n ≥ 2); kLastOrderLevel when repeatable or without orders.
+  int32_t LastLevel() const;
   /// "Parent/Object" for log lines.
   std::string Where() const;
 

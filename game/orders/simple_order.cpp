@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <iterator>
+#include <utility>
 
 #include "engine/storage/json_util.h"
 #include "game/orders/order_info.h"
@@ -69,5 +70,20 @@ std::optional<SimpleOrder> SimpleOrder::FromJson(std::string_view text, std::str
     problem = record->Problems().front();
     return std::nullopt;
   }
+  for (size_t i = 0; i < order.parts.size(); ++i) {
+    problem = CountProblem(order.parts[i], i);
+    if (!problem.empty()) return std::nullopt;
+  }
   return order;
+}
+
+std::string SimpleOrder::CountProblem(const SimpleOrderPart& part, size_t index) {
+  const std::pair<const char*, int32_t> counts[] = {
+      {"resourceCount_default", part.resourceCount_default},
+      {"currentResourceCount", part.currentResourceCount}};
+  for (const auto& [name, value] : counts)
+    if (value < 0 || value > kMaxPartCount)
+      return fmt::format("part {0}: {1} {2} is outside 0..{3}", index + 1, name, value,
+                         kMaxPartCount);
+  return {};
 }

@@ -1,5 +1,7 @@
 #include "game/shell/level_manager.h"
 
+#include <algorithm>
+
 #include "engine/log/log.h"
 #include "engine/scene/scene_manager.h"
 #include "game/shell/level_number.h"
@@ -46,7 +48,8 @@ void LevelManager::LoadLevel() {
 }
 
 void LevelManager::NextLevel() {
-  LevelNumber::SetValue(LevelNumber::Value() + 1);
+  // Past the last level the count stays there instead of wrapping to a negative level.
+  LevelNumber::SetValue(std::min(LevelNumber::Value(), LevelNumber::kLastLevel - 1) + 1);
   LoadLevel();
 }
 

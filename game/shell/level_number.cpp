@@ -31,7 +31,7 @@ void LevelNumber::SetValue(int newValue) {
 }
 
 int LevelNumber::LoadValue() {
-  return engine::Store::GetInt(PrefsKey(), defaultValue);
+  return engine::Store::GetIntInRange(PrefsKey(), defaultValue, kFirstLevel, kLastLevel);
 }
 
 void LevelNumber::SaveValue() {

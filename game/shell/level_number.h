@@ -11,6 +11,10 @@ class LevelNumber : public GameResource<int> {
   /// What the statics read when no live manager holds a level number asset (a configuration
   /// error, logged): the first level.
   static constexpr int kFirstLevel = 1;
+  /// The highest level a save may hold: one below the int range's end, so that the level after
+  /// it (the HUD's next number, the next level's store) still fits. A stored level outside
+  /// kFirstLevel..kLastLevel reads as `defaultValue`, with one warning line.
+  static constexpr int kLastLevel = 2147483646;
 
   LevelNumber() { defaultValue = kFirstLevel; }
 

@@ -309,7 +309,8 @@ TEST_F(AutopilotLevelTest, ARecordedGameReplaysToTheSameStoredValues) {
 TEST_F(AutopilotLevelTest, ADamagedSaveLoadsWhatItCanAndThePlayGoesOn) {
   // An older or damaged layout: the workshop's level says its order was served but the
   // snapshot (and the completion flag) is missing; a kind that no longer exists; a snapshot
-  // that is not JSON; one that does not fit its site; a level below the first.
+  // that is not JSON; one that does not fit its site; a level below the first with a count
+  // beyond any order.
   struct Value {
     const char* key;
     const char* text;
@@ -325,6 +326,11 @@ TEST_F(AutopilotLevelTest, ADamagedSaveLoadsWhatItCanAndThePlayGoesOn) {
     ASSERT_TRUE(engine::Store::SetString(v.key, v.text));
   ASSERT_TRUE(engine::Store::SetInt("workshop_level", 3));
   ASSERT_TRUE(engine::Store::SetInt("townHall_level", -4));
+  // A count at the int range's end: refused, so neither the game nor the autopilot sums it.
+  ASSERT_TRUE(engine::Store::SetString(
+      "townHall_orderString",
+      R"({"parts":[{"resourceType":1,"resourceCount_default":30,"currentResourceCount":)"
+      R"(2147483647}],"isLevelUp":false})"));
 
   Level level;
   ASSERT_TRUE(level.loaded);
@@ -341,8 +347,12 @@ TEST_F(AutopilotLevelTest, ADamagedSaveLoadsWhatItCanAndThePlayGoesOn) {
     ASSERT_NE(order->CurrentOrderInfo(), nullptr) << site;
     EXPECT_EQ(order->CurrentOrderInfo()->ProgressPercentage(), 0.0f) << site;
   }
-  EXPECT_TRUE(logged("stored level 3 is past the site's 1 orders"));
-  EXPECT_TRUE(logged("stored level -4 is below 1"));
+  EXPECT_TRUE(logged("stored level 3 is outside 1..2; set to 2"));
+  EXPECT_TRUE(logged("stored level 2 is past the site's 1 orders"));
+  EXPECT_TRUE(logged("stored level -4 is outside 1.."));
+  EXPECT_TRUE(
+      logged("stored order townHall_orderString is unusable (part 1: currentResourceCount "
+             "2147483647 is outside 0..1000000)"));
   EXPECT_EQ(engine::Store::GetInt("townHall_level"), 1);
   ASSERT_NE(level.Order("townHall")->CurrentOrderInfo(), nullptr);
   OrderManager* workshop = level.Order("workshop");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +207,40 @@ TEST_F(CashAndCircleTest, CircleShowsLevelsAndEasesTowardItsTarget) {
   Step();
   EXPECT_FALSE(copy);
   EXPECT_EQ(LevelProgress_Circle::instance.Get(), circle);
+}
+
+// Stored levels at and past the int range's ends: the circle shows the level and the next one
+// without wrapping, and a level that no save can hold reads as the first, with one line.
+TEST_F(CashAndCircleTest, CircleShowsTheRangesLastLevelsAndRefusesThoseBeyond) {
+  struct Case {
+    int32_t stored;
+    const char* shown;
+    const char* next;
+    bool logged;
+  };
+  const Case cases[] = {
+      {2147483646, "2147483646", "2147483647", false},
+      {2147483647, "1", "2", true},
+      {0, "1", "2", true},
+      {-2147483647 - 1, "1", "2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
+    engine::Store::SetInt("LN", c.stored);
+    log().Clear();
+    level->OnAwake();
+    engine::GameObject* go = MakeInactive("circle");
+    auto* circle = go->AddComponent<LevelProgress_Circle>();
+    circle->num1_text = MakeText("n1");
+    circle->num2_text = MakeText("n2");
+    go->SetActive(true);
+    Step();
+    EXPECT_EQ(circle->num1_text->text, c.shown);
+    EXPECT_EQ(circle->num2_text->text, c.next);
+    EXPECT_EQ(log().Lines().size(), c.logged ? 1u : 0u) << ::testing::PrintToString(log().Texts());
+    world().DestroyImmediate(go);
+  }
 }
 
 }  // namespace

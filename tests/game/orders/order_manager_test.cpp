@@ -248,7 +248,8 @@ TEST_F(OrderManagerTest, MissingContentIsOneErrorLineAndNoOrder) {
 
 // A save whose level fits no order and that has no snapshot to go by (older or damaged) never
 // leaves the site without an order: below 1 it starts at the first order; past the served
-// orders the last one is kept as delivered, so the next visit completes the site.
+// orders the level is set to the sequence's end and the last order is kept as delivered, so the
+// next visit completes the site.
 TEST_F(OrderManagerTest, AStoredLevelThatFitsNoOrderIsRepairedWithAnErrorLine) {
   struct Case {
     int32_t storedLevel;
@@ -257,11 +258,18 @@ TEST_F(OrderManagerTest, AStoredLevelThatFitsNoOrderIsRepairedWithAnErrorLine) {
     const char* expected;
   };
   const Case cases[] = {
-      {4, 4, true,
-       "orders: Site/OrderManager: stored level 4 is past the site's 1 orders and "
+      {4, 2, true,
+       "orders: Site/OrderManager: stored level 2 is past the site's 1 orders and "
        "bad_orderString is missing; its last order counts as delivered"},
+      {4, 2, true,
+       "orders: Site/OrderManager: stored level 4 is outside 1..2; set to 2 (no stored order of "
+       "the site's to go by)"},
       {0, 1, false,
-       "orders: Site/OrderManager: stored level 0 is below 1; the site starts at its first order"},
+       "orders: Site/OrderManager: stored level 0 is outside 1..2; set to 1 (no stored order of "
+       "the site's to go by)"},
+      {-2147483647 - 1, 1, false,
+       "orders: Site/OrderManager: stored level -2147483648 is outside 1..2; set to 1 (no stored "
+       "order of the site's to go by)"},
   };
   for (const Case& c : cases) {
     engine::Store::DeleteAll();
@@ -274,6 +282,99 @@ TEST_F(OrderManagerTest, AStoredLevelThatFitsNoOrderIsRepairedWithAnErrorLine) {
     EXPECT_EQ(engine::Store::GetInt("bad_level"), c.levelAfter);
     EXPECT_TRUE(engine::Store::HasKey("bad_orderString"));
   }
+}
+
+// A bad stored level is repaired before the snapshot is checked against it, so an intact
+// snapshot is kept: the level is set to the order the snapshot belongs to (the sequence's end
+// for the last served order, finished), and nothing delivered is lost or given away.
+TEST_F(OrderManagerTest, ABadLevelIsRepairedFromAnIntactSnapshotBeforeItIsChecked) {
+  struct Case {
+    int32_t storedLevel;
+    std::string snapshot;
+    int32_t levelAfter;
+    int32_t missingAfter;  // of the first part
+    bool finished;
+    bool ended;
+  };
+  const Case cases[] = {
+      {0, Snapshot({{K::log, 8, 3}}), 1, 3, false, false},
+      {-1, Snapshot({{K::log, 8, 3}}), 1, 3, false, false},
+      {-2147483647 - 1, Snapshot({{K::log, 8, 3}}), 1, 3, false, false},
+      {99, Snapshot({{K::woodPlank, 12, 5}, {K::stone, 6, 2}}), 2, 5, false, false},
+      {2147483647, Snapshot({{K::log, 8, 1}}), 1, 1, false, false},
+      {99, Snapshot({{K::woodPlank, 12, 0}, {K::stone, 6, 0}}), 3, 0, true, true},
+      {99, Snapshot({{K::log, 8, 0}}), 1, 0, true, false},  // the next pass completes it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.storedLevel) + " " + c.snapshot);
+    engine::Store::DeleteAll();
+    engine::Store::SetInt("site_level", c.storedLevel);
+    engine::Store::SetString("site_orderString", c.snapshot);
+    log().Clear();
+    OrderManager* manager = MakeManager({first, second, third}, "site");
+    ASSERT_NE(manager->CurrentOrderInfo(), nullptr);
+    EXPECT_EQ(StoredLevel("site"), c.levelAfter);
+    EXPECT_EQ(manager->CurrentOrderInfo()->orderList[0].currentResourceCount, c.missingAfter);
+    EXPECT_EQ(manager->CurrentOrderInfo()->isOrderFinished(), c.finished);
+    EXPECT_EQ(manager->isAllOrderFinished(), c.ended);
+    EXPECT_EQ(Stored("site_orderString"), c.snapshot) << "the snapshot is kept as it was";
+    int errors = 0;
+    for (const engine::LogLine& line : log().Lines())
+      errors += line.level == engine::LogLevel::Error ? 1 : 0;
+    EXPECT_EQ(errors, 1) << ::testing::PrintToString(log().Texts());
+    EXPECT_EQ(log().Count("orders: Site/OrderManager: stored level " +
+                          std::to_string(c.storedLevel) + " is outside 1..3; set to " +
+                          std::to_string(c.levelAfter) + " (its stored order is order " +
+                          std::to_string(c.levelAfter == 3 ? 2 : c.levelAfter) + "'s)"),
+              1);
+    world().DestroyImmediate(&manager->gameObject());
+  }
+}
+
+// Counts outside 0..1000000 in a stored snapshot are damage: the snapshot is refused with its
+// line and the order starts afresh from its asset; in range, they are taken as stored.
+TEST_F(OrderManagerTest, AStoredCountOutOfRangeIsRefusedWithItsLine) {
+  struct Case {
+    int32_t total, missing;
+    bool refused;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {8, 2147483647, true, "part 1: currentResourceCount 2147483647 is outside 0..1000000"},
+      {2147483647, 3, true, "part 1: resourceCount_default 2147483647 is outside 0..1000000"},
+      {8, -2147483647 - 1, true, "part 1: currentResourceCount -2147483648 is outside 0..1000000"},
+      {8, -1, true, "part 1: currentResourceCount -1 is outside 0..1000000"},
+      {8, 1000000, false, ""},  // more missing than asked: kept, the progress stays at 0
+      {0, 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Snapshot({{K::log, c.total, c.missing}});
+    SCOPED_TRACE(text);
+    engine::Store::DeleteAll();
+    engine::Store::SetString("site_orderString", text);
+    log().Clear();
+    OrderManager* manager = MakeManager({first}, "site");
+    ASSERT_NE(manager->CurrentOrderInfo(), nullptr);
+    const OrderInfoPart& part = manager->CurrentOrderInfo()->orderList[0];
+    EXPECT_EQ(part.currentResourceCount, c.refused ? 8 : c.missing);
+    EXPECT_GE(manager->CurrentOrderInfo()->ProgressPercentage(), 0.0f);
+    EXPECT_LE(manager->CurrentOrderInfo()->ProgressPercentage(), 1.0f);
+    const std::string line = std::string(
+                                 "orders: Site/OrderManager: stored order "
+                                 "site_orderString is unusable (") +
+                             c.reason + "): " + text;
+    EXPECT_EQ(log().Count(line), c.refused ? 1 : 0) << ::testing::PrintToString(log().Texts());
+    world().DestroyImmediate(&manager->gameObject());
+  }
+}
+
+// The sequence's level never wraps: completing at the last level keeps it there.
+TEST_F(OrderManagerTest, ARepeatableSiteAtTheLastLevelStaysThere) {
+  engine::Store::SetInt("rep_level", OrderManager::kLastOrderLevel);
+  OrderManager* manager = MakeManager({first}, "rep", /*repeatable=*/true);
+  Finish(*manager);
+  EXPECT_EQ(StoredLevel("rep"), OrderManager::kLastOrderLevel);
+  EXPECT_EQ(manager->CurrentOrderInfo()->orderList[0].currentResourceCount, 8);
 }
 
 }  // namespace

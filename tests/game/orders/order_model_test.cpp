@@ -60,6 +60,10 @@ TEST_F(OrderModelTest, DamagedSnapshotsAreRefusedWhole) {
       R"({"parts":[{"resourceType":9,"resourceCount_default":2,"currentResourceCount":1}],"isLevelUp":false})",
       R"({"parts":[{"resourceType":0,"resourceCount_default":2,"currentResourceCount":1.5}],"isLevelUp":false})",
       R"({"parts":[{"resourceType":0,"resourceCount_default":2,"currentResourceCount":1}]})",
+      // Counts outside 0..1000000.
+      R"({"parts":[{"resourceType":0,"resourceCount_default":2,"currentResourceCount":2147483647}],"isLevelUp":false})",
+      R"({"parts":[{"resourceType":0,"resourceCount_default":-2147483648,"currentResourceCount":1}],"isLevelUp":false})",
+      R"({"parts":[{"resourceType":0,"resourceCount_default":2,"currentResourceCount":1000001}],"isLevelUp":false})",
   };
   for (const char* text : cases) {
     std::string problem;
@@ -79,8 +83,12 @@ TEST_F(OrderModelTest, ProgressAndFinishedState) {
       {{{K::brick, 10, 10}}, 0.0f, false},
       {{{K::brick, 10, 0}, {K::cash, 30, 0}}, 1.0f, true},
       {{{K::stone, 5, 0}, {K::log, 4, 1}}, 1.0f - 1.0f / 9.0f, false},
-      // A count driven below zero still counts as delivered.
-      {{{K::stone, 5, -1}, {K::log, 4, 0}}, 1.0f + 1.0f / 9.0f, true},
+      // A count driven below zero still counts as delivered; the progress stays at 1.
+      {{{K::stone, 5, -1}, {K::log, 4, 0}}, 1.0f, true},
+      // More missing than asked for in all (an asset that starts so): at 0, never below.
+      {{{K::brick, 10, 25}}, 0.0f, false},
+      {{{K::brick, 10, 25}, {K::log, 10, 0}}, 0.0f, false},
+      {{{K::brick, 1, 2147483647}}, 0.0f, false},
   };
   for (const Case& c : cases) {
     OrderInfo* order = MakeOrder(c.rows);

@@ -97,10 +97,17 @@ TEST_F(LevelFlowTest, BadListsAndNumbersAreOneErrorLine) {
   Step();
   EXPECT_TRUE(log().Contains("levels: LevelManager on 'startup': allScenes is empty"));
 
+  // A stored number no level can have reads as the first level, said once by the store.
   Store::SetInt("LN", 0);
   MakeStartup({"level1", "level2"});
   EXPECT_EQ(LevelManager::LevelSceneName(), "level1");
-  EXPECT_TRUE(log().Contains("levels: level number 0 is below 1; opening the first level"));
+  EXPECT_TRUE(log().Contains(
+      "store: 'LN' holds 0 where a number in 1..2147483646 was expected; reading the fallback "
+      "instead"));
+  // One set below 1 in play opens the first level too.
+  LevelNumber::SetValue(-3);
+  EXPECT_EQ(LevelManager::LevelSceneName(), "level1");
+  EXPECT_TRUE(log().Contains("levels: level number -3 is below 1; opening the first level"));
 }
 
 TEST_F(LevelFlowTest, LevelGoesThroughTheLoadingSceneWhenOneIsSet) {
