@@ -135,10 +135,13 @@ PooledComponent* Pool::Next() {
   if (objects.empty()) return nullptr;
   PooledComponent* instance = objects.front().Get();
   objects.erase(objects.begin());
+  instance->queued_ = false;
   return instance;
 }
 
 void Pool::AddToAvailable(PooledComponent* instance) {
+  if (instance->queued_) return;
+  instance->queued_ = true;
   disabledObjects.push_back(instance);
   objects.push_back(instance);
 }

@@ -11,7 +11,8 @@
 //   spark->gameObject().SetActive(false);                   // back to the pool
 //
 // A template whose `initialPoolSize` is below 1 is a configuration error: one error line and
-// the pool grows by 1 instead.
+// the pool grows by 1 instead. An instance returned while it is still queued (switched off or
+// finished twice) stays queued once, so two requests never get the same object.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -62,7 +63,10 @@ class PooledComponent : public engine::Component, public IPooledObject {
          const engine::Quaternion& relativeRotation, bool enable);
 
  private:
+  friend class Pool;
   PooledComponent* Take(bool enable);
+
+  bool queued_ = false;  // ready in its pool's queue, not handed out
 };
 
 class Pool : public engine::Component {

@@ -128,4 +128,57 @@ TEST_F(PoolTest, ParticlesReturnThemselvesAfterTheirDurationAndStayActive) {
   EXPECT_TRUE(puff->gameObject().activeSelf());
 }
 
+// However an instance is ended twice before it is handed out again, it is queued once: the next
+// two requests get two different objects and the pool holds no extra entry.
+TEST_F(PoolTest, AnInstanceEndedTwiceIsQueuedOnce) {
+  struct Case {
+    const char* name;
+    void (*endTwice)(PooledComponent&);
+  };
+  const Case cases[] = {
+      {"the return callback twice",
+       [](PooledComponent& c) {
+         c.OnDestroyEvent.Invoke();
+         c.OnDestroyEvent.Invoke();
+       }},
+      {"switched off, then its on-disable step by hand",
+       [](PooledComponent& c) {
+         c.gameObject().SetActive(false);
+         c.OnDisable();
+       }},
+      {"a particle finished twice",
+       [](PooledComponent& c) {
+         auto& puff = dynamic_cast<ParticlePool&>(c);
+         puff.Finish();
+         puff.Finish();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pool::InitPool();
+    engine::GameObject* go = world().CreateTemplate(std::string("T-") + c.name);
+    PooledComponent* poolTemplate = nullptr;
+    if (std::string(c.name).find("particle") != std::string::npos) {
+      auto* puff = go->AddComponent<ParticlePool>();
+      puff->Particle = go->AddComponent<engine::ParticleSystem>();
+      poolTemplate = puff;
+    } else {
+      poolTemplate = go->AddComponent<PooledComponent>();
+    }
+    poolTemplate->initialPoolSize = 2;
+    PooledComponent* first = poolTemplate->Get<PooledComponent>(true);
+    ASSERT_NE(first, nullptr);
+    Pool* pool = Pool::GetPool(poolTemplate);
+    ASSERT_EQ(pool->ReadyCount(), 1u);
+    c.endTwice(*first);
+    EXPECT_EQ(pool->ReadyCount(), 2u);
+    PooledComponent* a = poolTemplate->Get<PooledComponent>(true);
+    PooledComponent* b = poolTemplate->Get<PooledComponent>(true);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a == first || b == first);
+    EXPECT_EQ(pool->ReadyCount(), 0u);
+    Step();
+  }
+}
+
 }  // namespace
