@@ -37,8 +37,13 @@ void DamageablePartShaker::Update() {
   if (shaking_) StepShake();
 }
 
+// A shake cut off by switching the object or the shaker off ends at rest, as a finished one
+// does, so the piece never stays where the last jolt put it.
 void DamageablePartShaker::OnDisable() {
+  if (!shaking_) return;
   shaking_ = false;
+  transform().SetPosition(startPos);
+  transform().SetEulerAngles(startRotation);
 }
 
 // One frame of a shake. A jolt moves the object once, then eases its tilt in over W frames

@@ -5,8 +5,8 @@
 // the first jolt boundary after its drawn duration (`durationVec`) is used up.
 //
 // The rest pose is the world pose before the first frame. Shake() while a shake runs, or while
-// the object is inactive, does nothing; deactivating the object stops a running shake (it then
-// stays where the last jolt left it) and the next Shake() after reactivation starts afresh.
+// the object is inactive, does nothing; switching the object or the shaker off stops a running
+// shake at the rest pose, and the next Shake() after reactivation starts afresh.
 //
 // The shake steps in Update (a shake starts often under a tool, and a task per shake would
 // allocate every time); the first step runs inside Shake().

@@ -1,6 +1,7 @@
 // Damageables: health, revive countdown, staged models, released items, shakes, the lookup.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -224,6 +225,43 @@ TEST_F(DamageableTest, AShakeBeforeTheFirstFrameReturnsToWhereTheObjectStood) {
     Step();
   EXPECT_FALSE(shaker->IsShaking());
   EXPECT_TRUE(items_test::Near(go->transform().position(), {4, 0, 4}));
+}
+
+// A shake cut off mid-jolt, by the object or by the shaker being switched off, leaves the piece
+// at its rest position and rotation, and the next shake after switching on starts afresh.
+TEST_F(DamageableTest, AShakeSwitchedOffMidShakeEndsAtRest) {
+  struct Case {
+    const char* name;
+    void (*off)(engine::GameObject&, DamageablePartShaker&);
+    void (*on)(engine::GameObject&, DamageablePartShaker&);
+  };
+  const Case cases[] = {
+      {"object", [](engine::GameObject& go, DamageablePartShaker&) { go.SetActive(false); },
+       [](engine::GameObject& go, DamageablePartShaker&) { go.SetActive(true); }},
+      {"shaker", [](engine::GameObject&, DamageablePartShaker& s) { s.SetEnabled(false); },
+       [](engine::GameObject&, DamageablePartShaker& s) { s.SetEnabled(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::GameObject* go = Make(std::string("Piece-") + c.name);
+    go->transform().SetPosition({1, 2, 3});
+    go->transform().SetEulerAngles({0, 30, 0});
+    const engine::Quaternion rest = go->transform().rotation();
+    auto* shaker = go->AddComponent<DamageablePartShaker>();
+    shaker->durationVec = {1.0f, 1.0f};
+    Step();
+    shaker->Shake();
+    Steps(2);  // mid-jolt: moved and tilted
+    ASSERT_TRUE(shaker->IsShaking());
+    ASSERT_FALSE(items_test::Near(go->transform().position(), {1, 2, 3}));
+    c.off(*go, *shaker);
+    EXPECT_FALSE(shaker->IsShaking());
+    EXPECT_TRUE(items_test::Near(go->transform().position(), {1, 2, 3}));
+    EXPECT_LE(engine::math::Angle(go->transform().rotation(), rest), 0.01f);
+    c.on(*go, *shaker);
+    shaker->Shake();
+    EXPECT_TRUE(shaker->IsShaking());
+  }
 }
 
 TEST_F(DamageableTest, LookupRemembersCollidersWithoutADamageable) {
