@@ -14,12 +14,14 @@ void BuildingManager::Awake() {
 }
 
 void BuildingManager::AddUnlockAction(engine::Delegate<> action) {
-  lastUnlockAction = std::move(action);
+  pendingUnlockActions.push_back(std::move(action));
 }
 
 void BuildingManager::UnlockAction() {
-  // Cleared before it runs, so an action that completes another building may leave a new one.
-  engine::Delegate<> action = std::move(lastUnlockAction);
-  lastUnlockAction = {};
-  if (action) action();
+  // Taken out before they run, so an action that completes another building leaves its unlock
+  // for the next call.
+  std::vector<engine::Delegate<>> actions = std::move(pendingUnlockActions);
+  pendingUnlockActions.clear();
+  for (const engine::Delegate<>& action : actions)
+    if (action) action();
 }

@@ -1,14 +1,17 @@
 #pragma once
-// BuildingManager: holds the one pending unlock of a finished building that opened a
-// decoration room. The unlock runs when the player leaves the decoration view (UIManager's
-// DecorViewActivation) or when UnlockAction is called; a new pending action replaces an
-// earlier one, which then never runs.
+// BuildingManager: holds the pending unlocks of finished buildings that opened a decoration
+// room. They run when the player leaves the decoration view (UIManager's DecorViewActivation)
+// or when UnlockAction is called, all of them, in the order the buildings completed: a
+// building that completes while another's unlock waits adds its own behind it, so no site's
+// successors stay hidden.
 //
 //   // a completed site with a room:
 //   buildingManager->AddUnlockAction(engine::Delegate<>::Owned(this, [this] { CompleteAction();
 //   }));
 //
 // An action owned by an object that was destroyed meanwhile is skipped.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
@@ -20,14 +23,15 @@ class BuildingManager : public engine::Component {
   /// The live manager: the first one created stays while it lives.
   static inline engine::Ref<BuildingManager> instance;
 
-  /// The pending unlock; empty when none.
-  engine::Delegate<> lastUnlockAction;
+  /// The pending unlocks, oldest first; empty when none.
+  std::vector<engine::Delegate<>> pendingUnlockActions;
 
-  /// Makes `action` the pending unlock, replacing any earlier one.
+  /// Adds `action` behind the pending unlocks.
   void AddUnlockAction(engine::Delegate<> action);
-  /// Runs the pending unlock if there is one, then clears it.
+  /// Runs every pending unlock in the order they were added, then clears them. An unlock added
+  /// while they run waits for the next call.
   void UnlockAction();
-  bool HasUnlockAction() const { return static_cast<bool>(lastUnlockAction); }
+  bool HasUnlockAction() const { return !pendingUnlockActions.empty(); }
 
   void Awake() override;
 };

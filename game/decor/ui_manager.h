@@ -7,7 +7,7 @@
 //   // the close button at the end of decorating: DecorViewActivation (back; runs the unlock)
 //
 // The first object of `gameObjecets` tells which view is shown. Coming back to the normal
-// view runs BuildingManager's pending unlock once.
+// view runs BuildingManager's pending unlocks once.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -42,7 +42,7 @@ class UIManager : public engine::Component {
   void OpenDecorStartMenu(DecorRoom* room);
   /// Hides the start menu (wired to the menu's button).
   void HideDecorStartMenu();
-  /// Switches to the other view; coming back to the normal view runs the pending unlock.
+  /// Switches to the other view; coming back to the normal view runs the pending unlocks.
   void DecorViewActivation();
 
   void Awake() override;

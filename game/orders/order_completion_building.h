@@ -3,9 +3,9 @@
 // decoration room. It counts the building (PlayerManager::BuidingCreated, the design event
 // "BuidingCreated_<count>"), stores the site complete and plays the effect; after one frame
 // and 2 seconds it either opens the decoration room, leaving the unlock pending in
-// BuildingManager until the player leaves the decoration view, or unlocks at once. The
-// unlock shows `nextBuildings`, switches the cash producer on (when `isProduceCash`) and
-// hides the handler's object.
+// BuildingManager (behind any other building's) until the player leaves the decoration
+// view, or unlocks at once. The unlock shows `nextBuildings`, switches the cash producer on
+// (when `isProduceCash`) and hides the handler's object.
 #include "engine/core/object.h"
 #include "engine/tasks/task.h"
 #include "game/decor/decor_room.h"

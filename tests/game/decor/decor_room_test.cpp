@@ -195,20 +195,29 @@ TEST_F(DecorViewTest, OpeningTheStartMenuBuildsTheRoomAndLeavingTheViewRunsTheUn
   EXPECT_EQ(unlocks, 1) << "a second visit runs nothing";
 }
 
-TEST_F(DecorViewTest, ALaterPendingUnlockReplacesTheEarlierOneAndADestroyedOwnerIsSkipped) {
+// Every pending unlock runs, in the order the buildings left them: a second one never replaces
+// the first. One added while they run waits for the next time; a destroyed owner's is skipped.
+TEST_F(DecorViewTest, PendingUnlocksAllRunInTheOrderAddedAndADestroyedOwnerIsSkipped) {
   std::vector<std::string> ran;
   buildings->AddUnlockAction([&ran] { ran.push_back("house"); });
-  buildings->AddUnlockAction([&ran] { ran.push_back("shop"); });
+  buildings->AddUnlockAction([this, &ran] {
+    ran.push_back("shop");
+    buildings->AddUnlockAction([&ran] { ran.push_back("late"); });
+  });
+  buildings->UnlockAction();
+  EXPECT_EQ(ran, (std::vector<std::string>{"house", "shop"}));
+  EXPECT_TRUE(buildings->HasUnlockAction());
   buildings->UnlockAction();
   buildings->UnlockAction();
-  EXPECT_EQ(ran, (std::vector<std::string>{"shop"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"house", "shop", "late"}));
 
   engine::GameObject* site = Make("Site");
   buildings->AddUnlockAction(engine::Delegate<>::Owned(site, [&ran] { ran.push_back("site"); }));
+  buildings->AddUnlockAction([&ran] { ran.push_back("kiln"); });
   world().DestroyImmediate(site);
   ui->DecorViewActivation();
   ui->DecorViewActivation();
-  EXPECT_EQ(ran, (std::vector<std::string>{"shop"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"house", "shop", "late", "kiln"}));
   EXPECT_FALSE(buildings->HasUnlockAction());
 }
 

@@ -96,6 +96,52 @@ TEST_F(OrderCompletionTest, CashBuildingWithARoomOpensItAndUnlocksWhenThePlayerL
   EXPECT_FALSE(house.construction->activeSelf());
 }
 
+// A second building that completes while the first one's unlock waits adds its own: leaving
+// the decoration view unlocks the successors of both, and none stays hidden for ever.
+TEST_F(OrderCompletionTest, TwoBuildingsCompletingWhileAnUnlockWaitsBothUnlock) {
+  auto* buildings = Make("BuildingManager")->AddComponent<BuildingManager>();
+  engine::GameObject* roomParent = Make("DecorRoomParent");
+  auto* decor = Make("DecorManager")->AddComponent<DecorManager>();
+  decor->decorRoomParent = roomParent;
+  auto* ui = Make("UIManager")->AddComponent<UIManager>();
+  ui->buildingManager = buildings;
+  ui->decorManager = decor;
+  ui->decorStartMenu = MakeInactive("DecorStartMenu");
+  ui->gameObjecets = {Make("GameCanvas")};
+  roomParent->SetActive(false);
+  ui->decorObjects = {roomParent};
+
+  struct Built {
+    Site site;
+    engine::GameObject* next;
+  };
+  std::vector<Built> built;
+  for (const char* name : {"house", "bakery"}) {
+    Built b{MakeSite(name, {MakeOrder({{K::stone, 1, 1}})}, SiteKind::CashBuilding),
+            Make(std::string(name) + "Next")};
+    auto* completion = static_cast<OrderCompletion_Building*>(b.site.completion);
+    completion->nextBuildings = {b.next};
+    completion->decorRoom =
+        world().CreateTemplate(std::string(name) + "Room")->AddComponent<DecorRoom>();
+    completion->LockSuccessors();
+    built.push_back(b);
+  }
+  for (const Built& b : built) {
+    Deliver(b.site, K::stone, 1);
+    Run(2.0f);
+  }
+  EXPECT_TRUE(buildings->HasUnlockAction());
+  EXPECT_FALSE(built[0].next->activeSelf());
+  EXPECT_FALSE(built[1].next->activeSelf());
+
+  ui->HideDecorStartMenu();
+  ui->DecorViewActivation();
+  ui->DecorViewActivation();  // back to the map: both unlocks run
+  EXPECT_TRUE(built[0].next->activeSelf());
+  EXPECT_TRUE(built[1].next->activeSelf());
+  EXPECT_FALSE(buildings->HasUnlockAction());
+}
+
 class ChainTest : public OrderCompletionTest {
  protected:
   // workshop → house → kiln, as three sites of one scene; `build` wires the chain before the
