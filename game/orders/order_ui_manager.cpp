@@ -55,6 +55,7 @@ void OrderUIManager::ShowOrder() {
   for (const engine::Ref<OrderPack>& pack : orderpackList)
     if (OrderPack* live = pack.Get()) world().DestroyImmediate(&live->gameObject());
   orderpackList.clear();
+  reportedMissingElements_ = false;
   const OrderManager* manager = orderManager.Get();
   const OrderInfo* order = manager ? manager->CurrentOrderInfo() : nullptr;
   const OrderPack* element = orderPack.Get();
@@ -86,9 +87,19 @@ void OrderUIManager::Refresh() {
   const OrderManager* manager = orderManager.Get();
   const OrderInfo* order = manager ? manager->CurrentOrderInfo() : nullptr;
   if (order == nullptr) return;
-  const size_t count = std::min(order->orderList.size(), orderpackList.size());
+  const size_t parts = order->orderList.size();
+  const size_t count = std::min(parts, orderpackList.size());
   for (size_t i = 0; i < count; ++i)
     if (OrderPack* pack = orderpackList[i].Get()) pack->Refresh(order->orderList[i]);
+  if (parts > count && !reportedMissingElements_) {
+    reportedMissingElements_ = true;
+    const engine::Transform* parent = transform().parent();
+    engine::log::Error(
+        "orders: order panel '{0}' has {1} elements for an order of {2} parts; parts {3} to {2} "
+        "are not shown",
+        parent ? parent->gameObject().Name() + "/" + gameObject().Name() : gameObject().Name(),
+        count, parts, count + 1);
+  }
 }
 
 void OrderUIManager::OnOrderCompleted() {

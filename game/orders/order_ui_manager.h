@@ -61,7 +61,9 @@ class OrderUIManager : public engine::Component {
 
   /// Rebuilds the elements for the current order.
   void ShowOrder();
-  /// Updates every element from its part.
+  /// Updates every element from its part. Parts beyond the elements (a further order with
+  /// more parts than the one the panel was built for) are not shown: one error line naming the
+  /// panel, until the panel is built again.
   void Refresh();
   /// Plays the end clip.
   void OnOrderCompleted();
@@ -79,4 +81,5 @@ class OrderUIManager : public engine::Component {
   void PlaceInRow(OrderPack& pack, size_t index, size_t count);
 
   engine::TaskHandle closeTask;
+  bool reportedMissingElements_ = false;
 };

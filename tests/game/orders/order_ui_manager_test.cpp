@@ -93,6 +93,27 @@ TEST_F(OrderUIManagerTest, DeliveriesTickDownAndFinishedPartsStayMarkedWithTheir
   EXPECT_EQ(Played(s), "end");
 }
 
+// An order with more parts than the panel has elements (the panel is not rebuilt when the
+// manager moves on) shows what fits and says once, naming the panel, what it leaves out.
+TEST_F(OrderUIManagerTest, MorePartsThanElementsIsOneErrorLineNamingThePanel) {
+  Site s = MakePanelSite({{K::log, 2, 2}});
+  s.manager->AddNewOrder(MakeOrder({{K::stone, 3, 3}, {K::brick, 4, 4}, {K::log, 1, 1}}));
+  log().Clear();
+  s.panel->Refresh();
+  s.panel->Refresh();
+  const std::string line = "orders: order panel '" + s.construction->Name() +
+                           "/OrderPanel' has 1 elements for an order of 3 parts; parts 2 to 3 "
+                           "are not shown";
+  EXPECT_EQ(log().Count(line), 1) << ::testing::PrintToString(log().Texts());
+  EXPECT_EQ(Texts(s), (std::vector<std::string>{"3"}));
+
+  s.panel->ShowOrder();  // built for the new order: every part shown, nothing to report
+  log().Clear();
+  s.panel->Refresh();
+  EXPECT_EQ(Texts(s), (std::vector<std::string>{"3", "4", "1"}));
+  EXPECT_TRUE(log().Lines().empty()) << ::testing::PrintToString(log().Texts());
+}
+
 TEST_F(OrderUIManagerTest, ComingBackBeforeTheCloseBouncesInstead) {
   Site s = MakePanelSite({{K::log, 2, 2}});
   Played(s);
