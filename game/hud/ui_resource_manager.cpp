@@ -9,16 +9,11 @@
 #include "game/items/resource_items_list.h"
 #include "game/stacking/resource_inventory.h"
 
-std::string UIResourcePack::itemName() const {
-  const ResourceItem* item = resourceItem_.Get();
-  return item ? item->resourceName : std::string();
-}
-
 UIResourcePack* UIResourcePack::Create(ResourceItem* item, ResourceInventory* inventory,
                                        engine::Transform* parent) {
   UIResourcePack* pack = world().Instantiate(*this, parent);
   if (!pack) return nullptr;
-  pack->resourceItem_ = item;
+  pack->kindName_ = item ? item->resourceName : std::string();
   pack->resourceInventory = inventory;
   if (pack->icon && item) pack->icon->sprite = item->resourceIcon;
   pack->Refresh();

@@ -3,7 +3,8 @@
 // holds, shown while the amount is above 0 and hidden at 0. Counters are made lazily from the
 // `uiResourcePack` template, the first time a kind is held, and never destroyed. At start the
 // held kinds get their counters in catalogue order; later kinds join in the order they are
-// first gained, and a counter that was hidden comes back at the end of the row.
+// first gained, and a counter that was hidden comes back at the end of the row. A counter knows
+// its kind by name, so there is one per kind for ever, whatever becomes of the items counted.
 //
 // The counters under `packParent` are placed one after another in child order, each
 // `packSpacing` canvas units from the previous one (a column by default), skipping hidden ones.
@@ -38,13 +39,13 @@ class UIResourcePack : public engine::Component {
   /// the end of the row first).
   void Refresh();
 
-  ResourceItem* resourceItem() const { return resourceItem_.Get(); }
-  void resourceItem(ResourceItem* item) { resourceItem_ = item; }
-  /// The kind's resource name; empty without an item.
-  std::string itemName() const;
+  /// The kind's resource name, taken from the item it was made for; empty without one.
+  const std::string& itemName() const { return kindName_; }
 
  private:
-  engine::Ref<ResourceItem> resourceItem_;
+  // The kind by name, not by the item: the item that made the counter (a collected cash item)
+  // may be destroyed right after, and the counter stays that kind's for ever.
+  std::string kindName_;
   engine::Ref<ResourceInventory> resourceInventory;
 };
 

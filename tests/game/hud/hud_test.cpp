@@ -117,6 +117,32 @@ TEST_F(ResourceHudTest, ASpentKindHidesAndReturnsAtTheEndOfTheRow) {
   EXPECT_EQ(manager->Packs().size(), 2u);  // reused, never made twice
 }
 
+// Items that are counted and then destroyed (each collected cash item, each delivered one)
+// keep their kind's one counter: no second counter of a kind, however the items come and go.
+TEST_F(ResourceHudTest, OneCounterPerKindWhileTheCountedItemsAreDestroyed) {
+  UIResourceManager* manager = MakeManager();
+  struct Change {
+    const char* kind;
+    int amount;
+  };
+  const Change changes[] = {{"cash", 1},  {"cash", 1}, {"stone", 2}, {"cash", 1},
+                            {"cash", -3}, {"cash", 2}, {"stone", -1}};
+  for (const Change& change : changes) {
+    engine::GameObject* go = Make(change.kind);
+    auto* item = go->AddComponent<ResourceItem>();
+    item->resourceName = change.kind;
+    if (change.amount > 0)
+      inventory->Add(item, change.amount);
+    else
+      inventory->Remove(item, -change.amount);
+    world().Destroy(go);  // as the cash pickup and the order place do right after counting
+    Step();
+  }
+  EXPECT_EQ(Shown(), (Names{"stone 1 @0", "cash 2 @-64"}));
+  EXPECT_EQ(manager->Packs().size(), 2u);
+  EXPECT_EQ(row->transform().childCount(), 3);  // the placeholder and one counter per kind
+}
+
 TEST_F(ResourceHudTest, GainsPlayPooledPuffsAtThePile) {
   Pool::InitPool();
   engine::GameObject* fx = world().CreateTemplate("puff");
