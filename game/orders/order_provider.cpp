@@ -84,5 +84,10 @@ void OrderProvider::Fly(ResourceItem& item, Korvale::Stacking::StackTransform* s
 }
 
 void OrderProvider::EndCollectionAction(ResourceItem* item) {
-  if (item) world().Destroy(&item->gameObject());
+  if (!item) return;
+  // The item has just become a child of the panel's element, inside its canvas, and the
+  // destruction waits for the frame's end: switched off now, it is never part of the UI that
+  // this frame lays out and draws.
+  item->gameObject().SetActive(false);
+  world().Destroy(&item->gameObject());
 }

@@ -14,6 +14,7 @@
 
 #include "app/options.h"
 #include "app/runner.h"
+#include "engine/log/log.h"
 #include "engine/render/image.h"
 
 namespace {
@@ -51,7 +52,11 @@ std::optional<engine::PixelImage> DrawForest(const std::string& picture) {
   o.savePath = dir + "/bh_reference.db";
   o.screenshot = picture;
   fs::remove(o.savePath);
+  // A drawn run fails on any error line in its log.
+  engine::LogCapture log;
   if (RunGame(o) != 0) return std::nullopt;
+  for (const engine::LogLine& line : log.Lines())
+    EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
   return engine::LoadImageFile(picture);
 }
 

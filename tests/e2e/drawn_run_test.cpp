@@ -1,0 +1,60 @@
+// Drawn runs of the real start-up, offscreen: the autopilot plays a fresh save far enough to
+// harvest and deliver to the first site while every frame is drawn, and the run's log holds no
+// error line. Headless runs never lay out or draw the UI, so only a drawn run sees what the
+// renderer and the UI pass report (an object inside a canvas without a RectTransform, a
+// missing texture or program).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/runner.h"
+#include "engine/log/log.h"
+#include "engine/storage/key_value_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> ErrorLines(const engine::LogCapture& log) {
+  std::vector<std::string> out;
+  for (const engine::LogLine& line : log.Lines())
+    if (line.level == engine::LogLevel::Error) out.push_back(line.text);
+  return out;
+}
+
+// Long enough for the first delivery: its items fly into the order panel's elements.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSeconds = 25;
+#else
+constexpr int kSeconds = 40;
+#endif
+
+TEST(DrawnRun, TheAutopilotsFirstDeliveryDrawsWithoutAnErrorLine) {
+  const std::string dir = ::testing::TempDir();
+  AppOptions o;
+  o.api = engine::GraphicsApi::Gl33;
+  o.autopilot = true;
+  o.frames = kSeconds * 60;
+  o.width = 360;
+  o.height = 640;
+  o.seed = 11;
+  o.savePath = dir + "/bh_drawn_run.db";
+  o.screenshot = dir + "/bh_drawn_run.png";
+  fs::remove(o.savePath);
+  engine::LogCapture log;
+  ASSERT_EQ(RunGame(o), 0);
+  EXPECT_TRUE(fs::exists(o.screenshot)) << "the run drew";
+  {
+    // The run got as far as meant: the workshop's logs were delivered into its panel.
+    auto save =
+        engine::KeyValueStore::OpenFile(o.savePath, engine::KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(save->GetInt("workshop_isCompleted"), 1);
+  }
+  const std::vector<std::string> errors = ErrorLines(log);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
+}  // namespace
