@@ -171,15 +171,17 @@ TEST_F(UiScreensTest, TheSettingsAndTheQuitPromptFitOnEveryScreen) {
   Tap(540, 960);
   world().FindObjectOfType<Setting>()->OnGearClick();
   Steps(30, kDt);  // the open clip has played
+  // The gear and mute buttons, and the panel's sound, vibration and quit switches.
   for (const Screen& s : kScreens) {
     Show(s);
-    CheckButtons(s, "settings");
+    EXPECT_EQ(CheckButtons(s, "settings"), 5u);
   }
   world().FindObjectOfType<QuitPrompt>(true)->Show();
   Steps(30, kDt);
+  // The prompt's Stay, Leave and the dimmed backdrop (a tap outside stays) over those five.
   for (const Screen& s : kScreens) {
     Show(s);
-    CheckButtons(s, "quit prompt");
+    EXPECT_EQ(CheckButtons(s, "quit prompt"), 8u);
   }
 }
 
@@ -187,9 +189,11 @@ TEST_F(UiScreensTest, TheWayInFitsOnEveryScreen) {
   for (const char* scene : {"startup", "loading"}) {
     FreshWorld();
     Open(scene);
+    // Nothing to press on the way in (the level's start screen takes the first tap): the
+    // texts are what must fit.
     for (const Screen& s : kScreens) {
       Show(s);
-      CheckButtons(s, scene);
+      EXPECT_EQ(CheckButtons(s, scene), 0u);
     }
   }
 }
