@@ -4,6 +4,7 @@
 // on purpose is kept as the new reference with BH_UPDATE_REFERENCE=1 (the comparison then runs
 // against it).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,6 +28,11 @@ constexpr int kWidth = 360, kHeight = 640;
 constexpr int kChannelTolerance = 16;
 constexpr double kMostDiffering = 0.002;
 
+// Several checkouts may run this test at once: every file it writes carries the process id.
+std::string TempFile(const std::string& name) {
+  return ::testing::TempDir() + "/bh_reference_" + std::to_string(getpid()) + "_" + name;
+}
+
 fs::path ReferencePath() {
   const char* assets = std::getenv("BH_ASSETS");
   const fs::path root = assets ? fs::path(assets).parent_path() : fs::current_path();
@@ -34,8 +40,7 @@ fs::path ReferencePath() {
 }
 
 std::optional<engine::PixelImage> DrawForest(const std::string& picture) {
-  const std::string dir = ::testing::TempDir();
-  const std::string script = dir + "/bh_reference_input.txt";
+  const std::string script = TempFile("input.txt");
   // Tap the start panel away, then the drags that take the vehicle north-west to the trees.
   std::ofstream(script) << "screen 360 640\nframes 10\ndown 180 320\nup\nframes 20\n"
                            "down 180 320\nframes 150 move 150 360\nup\n"
@@ -49,7 +54,7 @@ std::optional<engine::PixelImage> DrawForest(const std::string& picture) {
   o.height = kHeight;
   o.seed = 3;
   o.inputFile = script;
-  o.savePath = dir + "/bh_reference.db";
+  o.savePath = TempFile("save.db");
   o.screenshot = picture;
   fs::remove(o.savePath);
   // A drawn run fails on any error line in its log.
@@ -61,7 +66,7 @@ std::optional<engine::PixelImage> DrawForest(const std::string& picture) {
 }
 
 TEST(ReferencePicture, ThePlayableSceneLooksAsKept) {
-  const std::string picture = ::testing::TempDir() + "/bh_reference_drawn.png";
+  const std::string picture = TempFile("drawn.png");
   const std::optional<engine::PixelImage> drawn = DrawForest(picture);
   ASSERT_TRUE(drawn) << "the scene draws offscreen";
   const fs::path reference = ReferencePath();
@@ -84,7 +89,7 @@ TEST(ReferencePicture, ThePlayableSceneLooksAsKept) {
       diff.Set(x, diff.height - 1 - y, {255, 0, 255, 255});
     }
   }
-  const std::string diffPath = ::testing::TempDir() + "/bh_reference_diff.png";
+  const std::string diffPath = TempFile("diff.png");
   if (differing > 0) engine::SavePng(diff, diffPath);
   EXPECT_LE(differing, kMostDiffering * drawn->width * drawn->height)
       << differing << " pixels differ; drawn: " << picture << ", where: " << diffPath;

@@ -13,6 +13,7 @@
 #include "app/runner.h"
 #include "engine/log/log.h"
 #include "engine/storage/key_value_store.h"
+#include "tests/engine/storage/temp_dir.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr int kSeconds = 40;
 #endif
 
 TEST(DrawnRun, TheAutopilotsFirstDeliveryDrawsWithoutAnErrorLine) {
-  const std::string dir = ::testing::TempDir();
+  const engine::testing::TempDir dir;  // its own folder: other checkouts may run this at once
   AppOptions o;
   o.api = engine::GraphicsApi::Gl33;
   o.autopilot = true;
@@ -41,9 +42,8 @@ TEST(DrawnRun, TheAutopilotsFirstDeliveryDrawsWithoutAnErrorLine) {
   o.width = 360;
   o.height = 640;
   o.seed = 11;
-  o.savePath = dir + "/bh_drawn_run.db";
-  o.screenshot = dir + "/bh_drawn_run.png";
-  fs::remove(o.savePath);
+  o.savePath = (dir / "save.db").string();
+  o.screenshot = (dir / "run.png").string();
   engine::LogCapture log;
   ASSERT_EQ(RunGame(o), 0);
   EXPECT_TRUE(fs::exists(o.screenshot)) << "the run drew";
