@@ -64,6 +64,33 @@ void Clear() {
 
 }  // namespace AudioClips
 
+namespace AudioPlays {
+namespace {
+std::map<std::string, int, std::less<>>& Counts() {
+  static std::map<std::string, int, std::less<>> counts;
+  return counts;
+}
+}  // namespace
+
+void Record(std::string_view clip) {
+  auto& counts = Counts();
+  if (auto it = counts.find(clip); it != counts.end())
+    ++it->second;  // a clip heard before allocates nothing
+  else
+    counts.emplace(std::string(clip), 1);
+}
+
+int Count(std::string_view clip) {
+  const auto& counts = Counts();
+  auto it = counts.find(clip);
+  return it == counts.end() ? 0 : it->second;
+}
+
+void Clear() {
+  Counts().clear();
+}
+}  // namespace AudioPlays
+
 AudioVoice& AudioSource::Voice() {
   if (voiceClip_ != clip) {
     voice_.SetClip(AudioClips::Load(clip));
@@ -90,12 +117,15 @@ void AudioSource::Play() {
     log::Error("audio: AudioSource on '{0}': clip is not set", Name());
     return;
   }
+  AudioPlays::Record(clip);
   Voice().Play();
 }
 
 void AudioSource::PlayOneShot(std::string_view clipPath, float volumeScale) {
   AudioClip c = AudioClips::Load(clipPath);
-  if (!c.IsEmpty()) Voice().PlayOneShot(c, volumeScale);
+  if (c.IsEmpty()) return;
+  AudioPlays::Record(clipPath);
+  Voice().PlayOneShot(c, volumeScale);
 }
 
 void AudioSource::Stop() {
@@ -116,6 +146,10 @@ void AudioSource::SetMute(bool m) {
 void AudioSource::SetLoop(bool l) {
   loop = l;
   voice_.SetLoop(l);
+}
+
+void AudioSource::SetPitch(float p) {
+  voice_.SetPitch(p);
 }
 
 void AudioListener::LateUpdate() {

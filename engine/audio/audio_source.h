@@ -3,6 +3,8 @@
 // listener, and AudioSystem moves the device's clock each frame. Clips are WAV files named by
 // content path under the asset root ("sounds/pickup" is <root>/sounds/pickup.wav), loaded once
 // and shared. Without an open AudioDevice every call is plain state and nothing sounds.
+// Every start of a clip (Play, PlayOneShot) is counted in AudioPlays, also without sound, so
+// tests and tools can tell which clips a run played.
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,14 @@ void SetRoot(std::string root);
 void Clear();
 }  // namespace AudioClips
 
+/// The process's record of clip starts by content path (silent ones included).
+namespace AudioPlays {
+void Record(std::string_view clip);
+/// Starts of `clip` since the last Clear.
+int Count(std::string_view clip);
+void Clear();
+}  // namespace AudioPlays
+
 class AudioSource : public Component {
   BH_OBJECT(AudioSource, Component)
   /// Content path of the WAV clip, e.g. "sounds/pickup".
@@ -45,6 +55,8 @@ class AudioSource : public Component {
   void SetVolume(float v);
   void SetMute(bool m);
   void SetLoop(bool l);
+  /// Playback rate and pitch together, 0.5..2 (clamped); 1 by default.
+  void SetPitch(float p);
 
   void Start() override;
   void OnDisable() override;

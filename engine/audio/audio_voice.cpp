@@ -44,6 +44,11 @@ void AudioVoice::SetLoop(bool loop) {
   if (main_.source.IsLive()) alSourcei(main_.source.Id(), AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
+void AudioVoice::SetPitch(float pitch) {
+  pitch_ = std::clamp(pitch, 0.5f, 2.0f);
+  ApplyGain(main_);
+}
+
 void AudioVoice::SetMute(bool mute) {
   mute_ = mute;
   ApplyGain(main_);
@@ -162,6 +167,7 @@ void AudioVoice::ApplyGain(const Channel& channel) const {
   if (!channel.source.IsLive()) return;
   const float gain = mute_ ? 0.0f : math::Clamp01(volume_ * channel.volumeScale);
   alSourcef(channel.source.Id(), AL_GAIN, gain);
+  alSourcef(channel.source.Id(), AL_PITCH, &channel == &main_ ? pitch_ : 1.0f);
 }
 
 void AudioVoice::ApplyPlacement(const Channel& channel) const {

@@ -41,6 +41,11 @@ class AudioVoice {
   void SetLoop(bool loop);
   bool Loop() const { return loop_; }
 
+  /// Playback rate of the clip (not the one-shots), 0.5..2 (clamped). Default 1. A clip
+  /// followed without sound keeps its length at every pitch.
+  void SetPitch(float pitch);
+  float Pitch() const { return pitch_; }
+
   /// Silences the clip and the one-shots without stopping them. Default false.
   void SetMute(bool mute);
   bool Mute() const { return mute_; }
@@ -91,6 +96,7 @@ class AudioVoice {
   Channel main_;
   std::vector<Channel> oneShots_;
   float volume_ = 1;
+  float pitch_ = 1;
   bool loop_ = false;
   bool mute_ = false;
   bool spatial_ = false;

@@ -18,7 +18,9 @@ void BuildingCreate::Start() {
   if (fbxList.empty())
     engine::log::Error("orders: {0}: BuildingCreate.fbxList has no stage models",
                        gameObject().Name());
+  restoring_ = true;
   ProgressionRefresh();
+  restoring_ = false;
   if (OrderManager* manager = orderManager.Get()) {
     manager->OnResourceRecieveEvent.Add(this, &BuildingCreate::ProgressionRefresh);
     manager->OnOrderCompletedEvent.Add(this, &BuildingCreate::ProgressionRefresh);

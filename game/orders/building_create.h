@@ -27,4 +27,9 @@ class BuildingCreate : public engine::Component {
   void ProgressionRefresh();
   /// Shows the stage for a progress in 0 to 1 (values outside are clamped to the list).
   void FbxRefresh(float perc);
+  /// True while Start shows the stage the stored progress reached (no delivery made it).
+  bool IsRestoring() const { return restoring_; }
+
+ private:
+  bool restoring_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
+#include "game/shell/game_sounds.h"
 
 BH_REFLECT(BuildingCreateEffect) {
   return engine::TypeBuilder<BuildingCreateEffect>("BuildingCreateEffect")
@@ -19,7 +20,12 @@ void BuildingCreateEffect::Awake() {
 }
 
 void BuildingCreateEffect::OnChangeFbx(engine::GameObject* model) {
-  if (!lastFbx || lastFbx.Get() != model) PlayClip("BuildingCreate_bounce");
+  if (!lastFbx || lastFbx.Get() != model) {
+    PlayClip("BuildingCreate_bounce");
+    // A new stage built by a delivery sounds; the stage shown when the scene starts does not.
+    const BuildingCreate* building = buildingCreate.Get();
+    if (building && !building->IsRestoring()) GameSoundPlayer::Play(SoundType::build);
+  }
   lastFbx = model;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
 #include "game/decor/ui_manager.h"
+#include "game/shell/game_sounds.h"
 #include "game/shell/stored_flags.h"
 #include "game/vehicle/player_manager.h"
 
@@ -104,6 +105,7 @@ void OrderCompletion::UnlockSuccessors() {
 }
 
 void OrderCompletion::PlayCompleteParticle() {
+  GameSoundPlayer::Play(SoundType::complete);
   engine::ParticleSystem* particle = completeParticle.Get();
   if (particle == nullptr) return;
   particle->gameObject().SetActive(true);

@@ -69,7 +69,7 @@ class OrderCompletion : public engine::Component {
 
  protected:
   void isCompleted(bool value);
-  /// Shows the completion effect's object and plays it.
+  /// Plays the completion sound, shows the completion effect's object and plays it.
   void PlayCompleteParticle();
   /// "Parent/Object" for log lines.
   std::string Where() const;

@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "game/shell/audio_player.h"
 #include "game/shell/setting.h"
 
 const char* ClipTypeName(ClipType type) {
@@ -31,6 +32,7 @@ engine::AudioSource* AudioSourcePool::Play(std::string_view clip, float volume, 
   source->SetVolume(volume);
   source->clip.assign(clip);  // reuses the source's storage
   source->SetLoop(loop);
+  source->SetPitch(1.0f);
   source->Play();
   return source;
 }
@@ -80,9 +82,13 @@ AudioSourcePool* AudioManager::Pool(ClipType type) {
   return pool;
 }
 
+bool AudioManager::IsOn(ClipType type) {
+  return type == ClipType::music ? !AudioPlayer::SettingMute() : Setting::isSoundOn;
+}
+
 engine::AudioSource* AudioManager::Play(std::string_view clip, ClipType type, float volume,
                                         bool loop) {
-  if (!Setting::isSoundOn) return nullptr;
+  if (!IsOn(type)) return nullptr;
   return Pool(type)->Play(clip, volume, loop);
 }
 

@@ -6,9 +6,11 @@
 //
 //   AudioManager::PlayClip("sounds/pickup", ClipType::sfx, 0.8f, false);
 //
-// With sound switched off in the settings (Setting::isSoundOn false) nothing is played and the
-// calls answer nullptr. Headless or without a sound device the sources are plain state and
-// everything stays silent. Clips are content paths of WAV files ("sounds/pickup").
+// Each clip type has its switch: effects play while sound is on in the settings
+// (Setting::isSoundOn), music while the mute button's switch (AudioPlayer::SettingMute) is off.
+// A type switched off plays nothing and the calls answer nullptr. Headless or without a sound
+// device the sources are plain state and everything stays silent. Clips are content paths of WAV
+// files ("sounds/pickup").
 #include <map>
 #include <string>
 #include <string_view>
@@ -65,6 +67,9 @@ class AudioManager : public engine::Component {
                                        const engine::Vector3& PlayPos, float volume, bool loop);
   /// Stops a looping source and returns it to its pool; one-shot sources are left to finish.
   static void StopSource(ClipType type, engine::AudioSource* source);
+
+  /// Whether the switch of that clip type lets it play.
+  static bool IsOn(ClipType type);
 
   /// The pool of a type, or nullptr before its first play.
   AudioSourcePool* PoolOf(ClipType type) const;

@@ -1,5 +1,6 @@
 #include "game/shell/game_sounds.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -7,20 +8,33 @@
 #include "game/shell/hyper_audio_event.h"
 
 namespace {
-constexpr std::array<std::pair<SoundType, const char*>, 6> kNames{{
+constexpr std::array<std::pair<SoundType, const char*>, 9> kNames{{
     {SoundType::pickup, "pickup"},
     {SoundType::sell, "sell"},
     {SoundType::cash, "cash"},
     {SoundType::build, "build"},
     {SoundType::tap, "tap"},
     {SoundType::toolWork, "toolWork"},
+    {SoundType::complete, "complete"},
+    {SoundType::engineHum, "engineHum"},
+    {SoundType::music, "music"},
 }};
+constexpr std::array<SoundType, kNames.size()> kTypes = [] {
+  std::array<SoundType, kNames.size()> types{};
+  for (size_t i = 0; i < kNames.size(); ++i)
+    types[i] = kNames[i].first;
+  return types;
+}();
 }  // namespace
 
 const char* SoundTypeName(SoundType type) {
   for (const auto& [t, name] : kNames)
     if (t == type) return name;
   return "?";
+}
+
+std::span<const SoundType> AllSoundTypes() {
+  return kTypes;
 }
 
 std::optional<SoundType> SoundTypeFromName(std::string_view name) {
@@ -43,6 +57,12 @@ HyperAudioEvent* GameSounds::Of(SoundType type) const {
       return tap.Get();
     case SoundType::toolWork:
       return toolWork.Get();
+    case SoundType::complete:
+      return complete.Get();
+    case SoundType::engineHum:
+      return engineHum.Get();
+    case SoundType::music:
+      return music.Get();
   }
   return nullptr;
 }
@@ -53,8 +73,44 @@ void GameSoundPlayer::Awake() {
     engine::log::Error("audio: GameSoundPlayer on '{0}' has no sounds asset", gameObject().Name());
 }
 
+void GameSoundPlayer::Update() {
+  if (instance == this) music_.Update(true);
+}
+
 void GameSoundPlayer::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance == this) {
+    music_.Stop();
+    instance = nullptr;
+  }
+}
+
+HyperAudioEvent_loop* SoundLoop::Event() {
+  HyperAudioEvent* event = GameSoundPlayer::EventOf(type_);
+  auto* loop = dynamic_cast<HyperAudioEvent_loop*>(event);
+  if (event && !loop && !reported_) {
+    engine::log::Error("audio: the sound event '{0}' for '{1}' is not a loop", event->Name(),
+                       SoundTypeName(type_));
+    reported_ = true;
+  }
+  return loop;
+}
+
+bool SoundLoop::IsPlaying() const {
+  const auto* loop = dynamic_cast<const HyperAudioEvent_loop*>(GameSoundPlayer::EventOf(type_));
+  return loop && loop->IsPlaying();
+}
+
+void SoundLoop::Update(bool wanted, float level, float pitch) {
+  HyperAudioEvent_loop* loop = Event();
+  if (!loop) return;
+  if (!wanted || !AudioManager::IsOn(loop->clipType)) {
+    if (loop->IsPlaying()) loop->StopAudio();
+    return;
+  }
+  if (!loop->IsPlaying()) loop->PlayClip();
+  const engine::Vector2 range = loop->volumeRange;
+  loop->SetVolume(range.x + (range.y - range.x) * std::clamp(level, 0.0f, 1.0f));
+  loop->SetPitch(pitch);
 }
 
 HyperAudioEvent* GameSoundPlayer::EventOf(SoundType type) {
@@ -89,6 +145,9 @@ BH_REFLECT(GameSounds) {
       .Field<&GameSounds::build>("build")
       .Field<&GameSounds::tap>("tap")
       .Field<&GameSounds::toolWork>("toolWork")
+      .Field<&GameSounds::complete>("complete")
+      .Field<&GameSounds::engineHum>("engineHum")
+      .Field<&GameSounds::music>("music")
       .Build();
 }
 

@@ -53,6 +53,10 @@ void HyperAudioEvent_loop::SetVolume(float volume) {
   if (OwnsSource()) cachedSource->SetVolume(volume);
 }
 
+void HyperAudioEvent_loop::SetPitch(float pitch) {
+  if (OwnsSource()) cachedSource->SetPitch(pitch);
+}
+
 BH_REFLECT(HyperAudioEvent) {
   return engine::TypeBuilder<HyperAudioEvent>("HyperAudioEvent")
       .Field<&HyperAudioEvent::clipType>("clipType")

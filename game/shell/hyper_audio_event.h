@@ -73,6 +73,9 @@ class HyperAudioEvent_loop : public HyperAudioEvent {
   /// have been reused for another clip since).
   void StopAudio();
   void SetVolume(float volume);
+  void SetPitch(float pitch);
+  /// This asset's clip plays on `cachedSource`.
+  bool IsPlaying() const { return OwnsSource(); }
 
  private:
   bool OwnsSource() const;

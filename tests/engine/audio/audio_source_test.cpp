@@ -61,6 +61,23 @@ TEST_F(AudioSourceTest, MissingClipsAreReported) {
   EXPECT_FALSE(source->isPlaying());
 }
 
+TEST_F(AudioSourceTest, EveryStartIsRecordedByClip) {
+  engine::AudioPlays::Clear();
+  go->SetActive(true);
+  source->Play();
+  source->Play();
+  source->PlayOneShot("sounds/tap");
+  source->PlayOneShot("sounds/missing");  // unreadable: not a start
+  source->clip = "";
+  source->Play();
+  EXPECT_EQ(engine::AudioPlays::Count("sounds/cash"), 2);
+  EXPECT_EQ(engine::AudioPlays::Count("sounds/tap"), 1);
+  EXPECT_EQ(engine::AudioPlays::Count("sounds/missing"), 0);
+  EXPECT_EQ(engine::AudioPlays::Count(""), 0);
+  engine::AudioPlays::Clear();
+  EXPECT_EQ(engine::AudioPlays::Count("sounds/cash"), 0);
+}
+
 TEST_F(AudioSourceTest, ListenerFollowsItsObject) {
   engine::GameObject* ears = Make("ears");
   ears->AddComponent<engine::AudioListener>();

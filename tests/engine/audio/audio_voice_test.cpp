@@ -321,6 +321,19 @@ TEST_F(HeardVoiceTest, VolumeScalesTheLevelWithinZeroToOne) {
   }
 }
 
+TEST_F(HeardVoiceTest, PitchChangesHowFastTheClipPlays) {
+  // A 0.2 s clip: at pitch 2 it is over after 0.15 s of mixing, at pitch 1 it is not.
+  for (const auto& [pitch, playing] : {std::pair{1.0f, true}, {2.0f, false}, {4.0f, false}}) {
+    AudioVoice voice;
+    voice.SetClip(Sine(0.2f, 0.5f, 44100));
+    voice.SetPitch(pitch);
+    EXPECT_EQ(voice.Pitch(), std::min(pitch, 2.0f));
+    voice.Play();
+    RenderPeaks(device_, 0.15);
+    EXPECT_EQ(voice.IsPlaying(), playing) << "pitch " << pitch;
+  }
+}
+
 TEST_F(HeardVoiceTest, OneShotLevelIsVolumeTimesScale) {
   struct Case {
     float volume, scale, ratio;
