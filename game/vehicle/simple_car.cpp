@@ -112,7 +112,9 @@ Vector3 SimpleCar::BlockedVelocity(const Vector3& center, const Vector3& up,
   const Vector3 right = math::Normalize(math::Cross(up, dir));
   const Vector3 base = center - up * wheelsRadius;  // half the ride height
   Vector3 result = velocity;
-  const float offsets[] = {0, bumperHalfWidth, -bumperHalfWidth};
+  // Five rays across the front, half a half-width apart: nothing as wide as that slips between.
+  const float offsets[] = {0, bumperHalfWidth * 0.5f, -bumperHalfWidth * 0.5f, bumperHalfWidth,
+                           -bumperHalfWidth};
   for (float side : offsets) {
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(base + right * side, dir, hit, bumperReach + speed * dt,

@@ -14,10 +14,11 @@
 // A `maxForwardSpeed` of 0 or less gives no pitch spring (the spring is relative to it).
 //
 // Obstacles: the body is kinematic, so nothing in the physics stops it. With `obstacleLayer`
-// set, three rays along the heading (from the centre and the two front corners, at half the
-// ride height) look `bumperReach` ahead of the centre; a hit takes away the part of the move
-// that goes into the obstacle's face, so the vehicle stops at a wall head-on and slides along
-// it at a glance. Steering stays free, so the player turns away. An empty mask never probes.
+// set, five rays along the heading (from the centre, the two front corners and halfway
+// between, at half the ride height) look `bumperReach` ahead of the centre; a hit takes away the
+// part of the move that goes into the obstacle's face, so the vehicle stops at a wall head-on and
+// slides along it at a glance. Steering stays free, so the player turns away. An empty mask never
+// probes.
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"

@@ -3,11 +3,13 @@
 // stones and bricks end up in the vehicle's pile and the player's inventory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/collider.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
@@ -78,8 +80,9 @@ class HarvestSceneTest : public testkit::WorldTest {
     input.FeedPointer(false);
     return false;
   }
-  /// Drives to the named object, stopping `within` metres short of it; with `beyond` set, on
-  /// past it that far along the way the vehicle came (where the pieces it throws land).
+  /// Drives to the named object, stopping `within` metres short of it; with `beyond` set, round
+  /// it (it is solid) and on past it that far along the way the vehicle came (where the pieces
+  /// it throws land).
   bool DriveToObject(const char* name, float within, int settle, float beyond = 0) {
     engine::GameObject* go = world().Find(name);
     if (!go) {
@@ -96,10 +99,17 @@ class HarvestSceneTest : public testkit::WorldTest {
     if (beyond > 0) {
       engine::Vector3 way = at - player->transform().position();
       way.y = 0;
-      at += engine::math::Normalize(way) * beyond;
+      way = engine::math::Normalize(way);
+      const engine::Vector3 side{way.z, 0, -way.x};
+      round_ = at + side * 3.5f;
+      if (!DriveTo(round_.x, round_.z, 1.5f, 0)) return false;
+      at += way * beyond;
     }
     return DriveTo(at.x, at.z, within, settle);
   }
+  /// Back to the point beside the object that the last DriveToObject went round.
+  bool BackRound() { return DriveTo(round_.x, round_.z, 1.5f, 0); }
+  engine::Vector3 round_{0, 0, 0};
 
   static constexpr float kDt = 1.0f / 60.0f;
   template <class T = Damageable>
@@ -119,12 +129,16 @@ TEST_F(HarvestSceneTest, DrivingTheRouteFillsThePileWithLogsStonesAndBricks) {
   Load();
   // North-west to the forest's first tree: the cutter fells it; then through its logs.
   ASSERT_TRUE(DriveToObject("Tree0", 4.0f, 120));
+  ASSERT_TRUE(DriveToObject("Tree0", 2.7f, 60));  // up to its trunk, through what lies before it
   ASSERT_TRUE(DriveToObject("Tree0", 1.0f, 60, 4.0f));
+  ASSERT_TRUE(BackRound());
   // Back across the meadow, up the quarry's ledge to its first rock, then through the stones.
   ASSERT_TRUE(DriveTo(14, 14, 3));
   ASSERT_TRUE(DriveTo(24, 24, 2));
   ASSERT_TRUE(DriveToObject("Rock0", 4.0f, 150));
+  ASSERT_TRUE(DriveToObject("Rock0", 3.0f, 60));
   ASSERT_TRUE(DriveToObject("Rock0", 1.0f, 60, 4.0f));
+  ASSERT_TRUE(BackRound());
   // Down off the terrace and south to the old village; the hand breaks a wall from the top.
   ASSERT_TRUE(DriveTo(14, 14, 3));
   ASSERT_TRUE(DriveTo(-14, -20, 3));
@@ -177,6 +191,65 @@ TEST_F(HarvestSceneTest, AFelledTreeShowsItsStumpAndGrowsBack) {
   EXPECT_EQ(tree->CurrentHP(), tree->MaxHP);
   EXPECT_TRUE(model.Find("Intact")->gameObject().activeSelf());
   EXPECT_TRUE(tree->damageableTrigger->enabled());
+}
+
+// How far the vehicle's body (half width 0.9, half length 1.56, seen from above) is from the
+// upright axis through `centre`.
+float BodyDistance(const engine::Transform& car, const engine::Vector3& centre) {
+  const engine::Vector3 local = car.InverseTransformPoint(centre);
+  const float x = std::clamp(local.x, -0.9f, 0.9f), z = std::clamp(local.z, -1.56f, 1.56f);
+  return std::hypot(local.x - x, local.z - z);
+}
+
+TEST_F(HarvestSceneTest, TheVehicleNeverEntersATreesTrunkAtAnyStage) {
+  // Driven straight at Tree0 from eight sides, head-on and off-centre, while the tree stands,
+  // as a stump, and regrown: the body stops at the trunk's round solid or slides round it,
+  // never into it.
+  Load();
+  auto* tree = Named("Tree0");
+  ASSERT_NE(tree, nullptr);
+  engine::Transform* trunk = tree->transform().Find("Trunk");
+  ASSERT_NE(trunk, nullptr);
+  auto* solid = trunk->gameObject().GetComponent<engine::CapsuleCollider>();
+  ASSERT_NE(solid, nullptr);
+  // Touching counts as stopped: the probes stop the body within centimetres of the face.
+  const float radius = solid->radius() - 0.1f;
+  engine::Transform& car = player->transform();
+  auto approaches = [&](const char* stage, bool felled) {
+    int touched = 0;
+    for (int side = 0; side < 8; ++side) {
+      for (float offset : {-0.9f, 0.0f, 0.9f}) {
+        const float a = static_cast<float>(side) * 45.0f * 3.14159265f / 180.0f;
+        const engine::Vector3 dir{std::sin(a), 0, std::cos(a)};  // from the tree outwards
+        const engine::Vector3 across{dir.z, 0, -dir.x};
+        const engine::Vector3 at = tree->transform().position();
+        const engine::Vector3 from = at + dir * 7.0f + across * offset;
+        if (felled) tree->TakeDamage(tree->MaxHP);  // again: a stump would regrow meanwhile
+        ASSERT_EQ(tree->CurrentHP() == 0, felled) << stage;
+        car.SetPosition({from.x, car.position().y, from.z});
+        car.SetEulerAngles({0, static_cast<float>(side) * 45.0f + 180.0f, 0});
+        input.FeedPointer(true, 640, 360);
+        Step(kDt);
+        float closest = 1e9f;
+        for (int frame = 0; frame < 150; ++frame) {
+          input.FeedPointerMove(640 - dir.x * 120, 360 - dir.z * 120);
+          Step(kDt);
+          closest = std::min(closest, BodyDistance(car, trunk->position()));
+        }
+        input.FeedPointer(false);
+        Steps(10, kDt);
+        EXPECT_GE(closest, radius) << stage << ": from side " << side << ", offset " << offset;
+        touched += closest < solid->radius() + 0.3f;
+      }
+    }
+    EXPECT_GE(touched, 16) << stage << ": most runs meet the trunk (the rest glance off it)";
+  };
+  agent->CanDamage = false;  // the tree stays as it is while the vehicle runs at it
+  approaches("standing", false);
+  approaches("stump", true);
+  Steps(13 * 60, kDt);  // it grows back
+  ASSERT_EQ(tree->CurrentHP(), tree->MaxHP);
+  approaches("regrown", false);
 }
 
 }  // namespace

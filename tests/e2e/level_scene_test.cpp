@@ -139,9 +139,14 @@ TEST_F(LevelSceneTest, TheFenceKeepsTheVehicleOnTheMap) {
   struct Case {
     const char* name;
     float east, north;
+    float travel = 40;  // at least this far from the start when it stops
   };
-  const Case cases[] = {
-      {"north", 0, 1}, {"south", 0, -1}, {"east", 1, 0}, {"west", -1, 0}, {"north-west", -1, 1}};
+  // North-west runs into the forest, whose trees are solid: it stops among them.
+  const Case cases[] = {{"north", 0, 1},
+                        {"south", 0, -1},
+                        {"east", 1, 0},
+                        {"west", -1, 0},
+                        {"north-west", -1, 1, 25}};
   for (const Case& c : cases) {
     world_.reset();
     world_ = std::make_unique<engine::World>();
@@ -153,7 +158,7 @@ TEST_F(LevelSceneTest, TheFenceKeepsTheVehicleOnTheMap) {
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.name;
     EXPECT_LT(std::fabs(p.x), kFence) << c.name;
     EXPECT_LT(std::fabs(p.z), kFence) << c.name;
-    EXPECT_GT(std::hypot(p.x - start.x, p.z - start.z), 40) << c.name << ": it got to the fence";
+    EXPECT_GT(std::hypot(p.x - start.x, p.z - start.z), c.travel) << c.name << ": it got far";
     EXPECT_GT(p.y, 0.5f) << c.name << ": still on the ground";
   }
 }
