@@ -79,14 +79,60 @@ bool PairWanted(const ProxyInfo& a, const ProxyInfo& b) {
   return (a.layers & b.mask) != 0 && (b.layers & a.mask) != 0;
 }
 
-bool Wakes(const btRigidBody& mover) {
-  const btScalar linear = mover.getLinearVelocity().length2();
-  const btScalar angular = mover.getAngularVelocity().length2();
-  if (mover.isKinematicObject()) return linear > 0 || angular > 0;
-  constexpr btScalar kShare = 0.25f;
-  const btScalar lt = kShare * mover.getLinearSleepingThreshold();
-  const btScalar at = kShare * mover.getAngularSleepingThreshold();
-  return linear > lt * lt || angular > at * at;
+namespace {
+
+/// Whether two shapes come closer than `reach`: their bounds first, then each convex part of one
+/// against each of the other by GJK distance. A part that is not convex, or a distance GJK does
+/// not settle, counts as within reach.
+bool PartsWithin(const btCollisionShape& a, const btTransform& aAt, const btCollisionShape& b,
+                 const btTransform& bAt, btScalar reach) {
+  btVector3 aLo, aHi, bLo, bHi;
+  a.getAabb(aAt, aLo, aHi);
+  b.getAabb(bAt, bLo, bHi);
+  const btVector3 r(reach, reach, reach);
+  if (!TestAabbAgainstAabb2(aLo - r, aHi + r, bLo, bHi)) return false;
+  if (a.isCompound()) {
+    const auto& compound = static_cast<const btCompoundShape&>(a);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+      if (PartsWithin(*compound.getChildShape(i), aAt * compound.getChildTransform(i), b, bAt,
+                      reach))
+        return true;
+    return false;
+  }
+  if (b.isCompound()) return PartsWithin(b, bAt, a, aAt, reach);
+  if (!a.isConvex() || !b.isConvex()) return true;
+  const auto& ca = static_cast<const btConvexShape&>(a);
+  const auto& cb = static_cast<const btConvexShape&>(b);
+  btGjkEpaSolver2::sResults result;
+  if (!btGjkEpaSolver2::Distance(&ca, aAt, &cb, bAt, bAt.getOrigin() - aAt.getOrigin(), result))
+    return true;  // overlapping, or unsettled
+  // GJK measures the shapes without their margins.
+  return result.distance - ca.getMargin() - cb.getMargin() < reach;
+}
+
+}  // namespace
+
+bool Wakes(const btRigidBody& mover, const btCollisionObject& parked, btScalar step) {
+  const btScalar linear = mover.getLinearVelocity().length();
+  const btScalar angular = mover.getAngularVelocity().length();
+  if (mover.isKinematicObject()) {
+    if (linear == 0 && angular == 0) return false;
+  } else {
+    constexpr btScalar kShare = 0.25f;
+    if (linear <= kShare * mover.getLinearSleepingThreshold() &&
+        angular <= kShare * mover.getAngularSleepingThreshold())
+      return false;
+  }
+  // How far any point of the mover may go in one step, plus the distance at which Bullet makes
+  // contact points.
+  const btCollisionShape& shape = *mover.getCollisionShape();
+  btVector3 centre;
+  btScalar radius;
+  shape.getBoundingSphere(centre, radius);
+  const btScalar reach =
+      (linear + angular * (radius + centre.length())) * step + gContactBreakingThreshold;
+  return PartsWithin(shape, mover.getWorldTransform(), *parked.getCollisionShape(),
+                     parked.getWorldTransform(), reach);
 }
 
 bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -96,6 +142,39 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseP
     return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
   return PairWanted(*a, *b);
+}
+
+Dispatcher::Dispatcher(btCollisionConfiguration* configuration)
+    : btCollisionDispatcher(configuration) {
+  setNearCallback(&Dispatcher::NearCallback);
+}
+
+void Dispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                              const btDispatcherInfo& info) {
+  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (a->isKinematicObject() != b->isKinematicObject()) {
+    const btCollisionObject* kinematic = a->isKinematicObject() ? a : b;
+    const btCollisionObject* other = kinematic == a ? b : a;
+    if (btRigidBody::upcast(other) && !other->isStaticOrKinematicObject()) {
+      // The kinematic object's bounds as Bullet makes them; the body's are Bullet's own.
+      btVector3 lo, hi;
+      kinematic->getCollisionShape()->getAabb(kinematic->getWorldTransform(), lo, hi);
+      const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                gContactBreakingThreshold);
+      const btBroadphaseProxy* proxy = other->getBroadphaseHandle();
+      if (!TestAabbAgainstAabb2(lo - threshold, hi + threshold, proxy->m_aabbMin,
+                                proxy->m_aabbMax)) {
+        if (pair.m_algorithm) {  // as the pair cache frees it
+          pair.m_algorithm->~btCollisionAlgorithm();
+          dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+          pair.m_algorithm = nullptr;
+        }
+        return;
+      }
+    }
+  }
+  defaultNearCallback(pair, dispatcher, info);
 }
 
 // As Bullet's, plus: trigger overlaps are computed after the step, so the step makes no
@@ -110,7 +189,7 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
     // The other side is awake: a body (the filter pairs a parked one with bodies only).
     const btRigidBody* mover = btRigidBody::upcast(parkedA ? b : a);
     if (!mover) return false;
-    if (Wakes(*mover)) touched.push_back(parkedA ? ia->body : ib->body);
+    if (Wakes(*mover, parkedA ? *a : *b, step)) touched.push_back(parkedA ? ia->body : ib->body);
     if (mover->isKinematicObject()) return false;
   }
   return a->checkCollideWith(b) && b->checkCollideWith(a);

@@ -4,7 +4,8 @@
 //     whose layers collide, and trigger pairs (with a solid or a trigger) whose layers collide,
 //     where at least one side rides on a body and not both on the same one.
 //   - Dispatcher makes no contacts for trigger pairs during the step (their overlaps are
-//     computed after it), and notes the parked bodies that something moving touches.
+//     computed after it), meets kinematic objects by their own bounds, and notes the parked
+//     bodies that something moving touches or is about to touch.
 //   - Solver applies each body's maxDepenetrationVelocity to the split-impulse push.
 //   - ChildShapesCollide applies the layer matrix to the children of compound bodies.
 //   - DynamicsWorld notes which dynamic bodies moved in a step and which fell asleep, in the
@@ -33,20 +34,33 @@ class OverlapFilter final : public btOverlapFilterCallback {
 
 class Dispatcher final : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  explicit Dispatcher(btCollisionConfiguration* configuration);
   /// A pair with a parked side makes contacts only with a dynamic body, for which the parked
   /// one is static ground this step; the parked body is noted in `touched` when the other side
-  /// moves (see Wakes).
+  /// touches it or will within the step (see Wakes).
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
   /// Parked bodies touched by something moving during the last step (repeats possible). The
   /// caller clears it before stepping.
   std::vector<RigidbodyState*> touched;
+  /// The step's length in seconds, set by the caller before stepping.
+  btScalar step = 0;
+
+ private:
+  /// As Bullet's, except that a kinematic object and a dynamic body are looked at only while
+  /// the kinematic one's own bounds (not the wider ones the broadphase holds, see
+  /// DynamicsWorld::PlaceAabb) meet the body's: Bullet keeps awake every body that an awake
+  /// kinematic object has a contact manifold with, touching or not.
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                           const btDispatcherInfo& info);
 };
 
-/// Whether `mover`, paired with a parked body, moves enough to wake it: a kinematic body that
-/// moves at all, a dynamic one faster than a quarter of its sleeping thresholds (a body resting
-/// on a parked one leaves it parked).
-bool Wakes(const btRigidBody& mover);
+/// Whether `mover`, paired with a parked body, wakes it: when it moves enough (a kinematic body
+/// at all, a dynamic one faster than a quarter of its sleeping thresholds, so a body resting on
+/// a parked one leaves it parked) and its shape is within what any of its points can cover in
+/// `step` seconds of the parked body's shape, plus Bullet's contact distance. So it wakes the
+/// step before contact, and is a body again when Bullet meets the two; a mover passing by,
+/// however near its bounds come, leaves it parked.
+bool Wakes(const btRigidBody& mover, const btCollisionObject& parked, btScalar step);
 
 class Solver final : public btSequentialImpulseConstraintSolver {
  protected:

@@ -45,6 +45,7 @@ void PhysicsSystem::FixedStep(float dt) {
   bullet_->world().moved.clear();
   bullet_->world().asleep.clear();
   bullet_->dispatcher().touched.clear();
+  bullet_->dispatcher().step = dt;
   bullet_->world().stepSimulation(dt, 0, dt);
   sync_->SyncOut();
 
