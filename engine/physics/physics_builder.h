@@ -53,8 +53,9 @@ class PhysicsBuilder {
   // Parking: a body asleep leaves Bullet's per-step work (integration, islands, activation,
   // pairs with the static world and with other parked bodies) and stays in the world as a
   // static object with no mass, so ray casts and triggers see it as before. Its bounds are held
-  // kParkMargin wider, so what comes its way is paired with it a step or more ahead. Unpark
-  // gives the body back as it was, asleep-then-woken, before anything changes it.
+  // kParkMargin wider, so what comes its way is paired with it a step or more ahead, and the
+  // dispatcher wakes it when the shapes are about to touch (Wakes). Unpark gives the body back
+  // as it was, asleep-then-woken, before anything changes it.
   static constexpr float kParkMargin = 0.5f;
   void Park(RigidbodyState& s);
   void Unpark(RigidbodyState& s) {
