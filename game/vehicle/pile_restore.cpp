@@ -1,5 +1,7 @@
 #include "game/vehicle/pile_restore.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "engine/log/log.h"
 #include "game/items/resource_item.h"
 #include "game/items/resource_items_list.h"
+#include "game/lib/inventory/inventory_storing_manager.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 
@@ -40,9 +43,14 @@ int32_t PileRestore::Refill() {
         gameObject().Name(), pile->UsedCapacity());
     return 0;
   }
+  // Every drop is one inventory change; with the storing component saving after each, a save
+  // of thousands of names would rewrite the whole inventory once per name. Saved once instead.
+  auto* storing = inventory->GetComponent<Korvale::Inventory::InventoryStoringManager>();
+  if (storing) storing->BeginChanges();
   // A copy: dropping what does not fit changes the inventory's entries.
   const std::vector<std::pair<std::string, int32_t>> stored = inventory->InventoryItems().Entries();
   int32_t placed = 0;
+  UnknownNames unknown;
   for (const auto& [name, count] : stored) {
     if (name == cashName || count == 0) continue;
     if (count < 0) {
@@ -53,9 +61,10 @@ int32_t PileRestore::Refill() {
       inventory->Add(name, -count);
       continue;
     }
-    const ResourceItem* original = catalogue->GetItemTemplate(name);  // logs an unknown name
+    const ResourceItem* original = FindTemplate(*catalogue, name);
     if (!original) {
-      Drop(name, count, "not in the item catalogue");
+      unknown.Add(name, count);
+      inventory->Remove(name, count);
       continue;
     }
     int32_t kindPlaced = 0;
@@ -67,10 +76,33 @@ int32_t PileRestore::Refill() {
       Drop(name, count - kindPlaced,
            kindPlaced < fits ? "could not be made" : "beyond the pile's capacity");
   }
+  ReportUnknown(unknown);
+  if (storing) storing->EndChanges();
   if (placed > 0)
     engine::log::Info("vehicle: restored {0} items on the pile of '{1}'", placed,
                       gameObject().Name());
   return placed;
+}
+
+void PileRestore::ReportUnknown(const UnknownNames& unknown) const {
+  if (unknown.names.empty()) return;
+  if (unknown.names.size() == 1) {
+    engine::log::Warning(
+        "vehicle: PileRestore on '{0}': dropped {1} stored '{2}': not in the item "
+        "catalogue",
+        gameObject().Name(), unknown.items, unknown.names.front());
+    return;
+  }
+  const size_t count = std::min(unknown.names.size(), kShownUnknownNames);
+  std::string shown;
+  for (size_t i = 0; i < count; ++i)
+    shown += (i > 0 ? ", '" : "'") + unknown.names[i] + "'";
+  const size_t more = unknown.names.size() - count;
+  engine::log::Warning(
+      "vehicle: PileRestore on '{0}': dropped {1} stored items of {2} names not in the item "
+      "catalogue: {3}{4}",
+      gameObject().Name(), unknown.items, unknown.names.size(), shown,
+      more > 0 ? fmt::format(" and {0} more", more) : std::string());
 }
 
 bool PileRestore::PlaceOne(const ResourceItem& original) {
@@ -97,15 +129,20 @@ void PileRestore::Drop(const std::string& name, int32_t amount, const char* why)
   engine::log::Warning("vehicle: PileRestore on '{0}': dropped {1} stored '{2}': {3}",
                        gameObject().Name(), amount, name, why);
   ResourceInventory& inventory = *resourceInventory.Get();
-  const ResourceItemsList* catalogue = resourceItemsList.Get();
-  ResourceItem* original = nullptr;
-  for (const engine::Ref<ResourceItem>& entry : catalogue->AllResourceItems())
-    if (entry && entry->resourceName == name) {
-      original = entry.Get();
-      break;
-    }
-  if (original)
+  if (ResourceItem* original = FindTemplate(*resourceItemsList.Get(), name))
     inventory.Remove(original, amount);
   else
     inventory.Remove(name, amount);
+}
+
+ResourceItem* PileRestore::FindTemplate(const ResourceItemsList& catalogue,
+                                        const std::string& name) {
+  for (const engine::Ref<ResourceItem>& entry : catalogue.AllResourceItems())
+    if (entry && entry->resourceName == name) return entry.Get();
+  return nullptr;
+}
+
+void PileRestore::UnknownNames::Add(const std::string& name, int32_t count) {
+  names.push_back(name);
+  items += count;
 }

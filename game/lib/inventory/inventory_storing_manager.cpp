@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "engine/log/log.h"
 #include "engine/storage/json_util.h"
@@ -81,7 +82,17 @@ void InventoryStoringManager::SaveValue() {
 void InventoryStoringManager::OnInventoryChanged(const std::string& /*itemName*/,
                                                  int32_t /*oldValue*/, int32_t /*newValue*/,
                                                  engine::Transform* /*originTransform*/) {
-  if (!loading_) SaveValue();
+  if (loading_) return;
+  if (heldChanges_ > 0) {
+    changedWhileHeld_ = true;
+    return;
+  }
+  SaveValue();
+}
+
+void InventoryStoringManager::EndChanges() {
+  if (heldChanges_ == 0 || --heldChanges_ > 0) return;
+  if (std::exchange(changedWhileHeld_, false)) SaveValue();
 }
 
 bool InventoryStoringManager::CanStore(const char* operation) {

@@ -39,6 +39,13 @@ class InventoryStoringManager : public engine::Component {
   /// Writes the inventory's counts under the key.
   virtual void SaveValue();
 
+  /// Between BeginChanges and EndChanges (they nest) the changes are saved once, at the
+  /// outermost EndChanges, instead of once each: a caller that changes many names at once (a
+  /// restore dropping thousands of stored names) then writes the whole inventory once, not once
+  /// per name. Only matters with `saveOnInventoryChanges`.
+  void BeginChanges() { ++heldChanges_; }
+  void EndChanges();
+
  protected:
   /// The Inventory on the same object, found at creation.
   engine::Ref<Inventory> m_inventory;
@@ -54,6 +61,8 @@ class InventoryStoringManager : public engine::Component {
   bool reportedUnusable_ = false;
   bool storedTextUnreadable_ = false;
   bool loading_ = false;
+  int heldChanges_ = 0;
+  bool changedWhileHeld_ = false;
 };
 
 }  // namespace Korvale::Inventory

@@ -3,6 +3,7 @@
 // so pile and inventory agree whatever the stored counts were.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,10 +11,28 @@
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/storage/key_value_store.h"
 #include "game/items/resource_items_list.h"
+#include "game/lib/inventory/inventory_storing_manager.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/vehicle/pile_restore.h"
 #include "tests/game/items/item_fixture.h"
+
+// The vehicle's storing component, counting its saves.
+class CountingStore : public Korvale::Inventory::InventoryStoringManager {
+  BH_OBJECT(CountingStore, Korvale::Inventory::InventoryStoringManager)
+
+ public:
+  void SaveValue() override {
+    ++saves;
+    InventoryStoringManager::SaveValue();
+  }
+  int saves = 0;
+};
+
+BH_REFLECT(CountingStore) {
+  return engine::TypeBuilder<CountingStore>("CountingStore").Build();
+}
 
 namespace {
 
@@ -30,9 +49,11 @@ class PileRestoreTest : public items_test::ItemWorldTest {
 
   /// A vehicle holding `stored` in its inventory (as its storing component loads it) with a
   /// pile of `capacity`; the refill runs before the first frame.
-  void Run(const std::vector<std::pair<std::string, int32_t>>& stored, int32_t capacity) {
+  void Run(const std::vector<std::pair<std::string, int32_t>>& stored, int32_t capacity,
+           const std::function<void(engine::GameObject&)>& more = {}) {
     engine::GameObject* vehicle = MakeInactive("Vehicle");
     inventory_ = vehicle->AddComponent<ResourceInventory>();
+    if (more) more(*vehicle);
     for (const auto& [name, count] : stored)
       inventory_->Add(name, count);
     engine::GameObject* pileObject = Make("Pile", vehicle);
@@ -106,6 +127,12 @@ TEST_F(PileRestoreTest, StoredCountsBecomeThePileAndTheInventoryAgrees) {
        5,
        {{"log", 1}},
        "dropped 2 stored 'gold': not in the item catalogue"},
+      {"several unknown names, said in one line",
+       {{"gold", 2}, {"log", 1}, {"Brick", 1}, {"silver", 3}},
+       5,
+       {{"log", 1}},
+       "dropped 6 stored items of 3 names not in the item catalogue: 'gold', 'Brick', "
+       "'silver'"},
       {"a negative count",
        {{"log", -2}, {"brick", 1}},
        5,
@@ -132,6 +159,35 @@ TEST_F(PileRestoreTest, StoredCountsBecomeThePileAndTheInventoryAgrees) {
       EXPECT_EQ(Logged("PileRestore"), 0);
     }
   }
+}
+
+// Thousands of stored names the catalogue does not know (a damaged or foreign save): one line
+// names the first few, the store is written once for the whole restore (not once per name,
+// each a write of the whole inventory), and the known kinds are restored as usual.
+TEST_F(PileRestoreTest, ThousandsOfUnknownNamesAreOneLineAndOneSave) {
+  std::vector<std::pair<std::string, int32_t>> stored = {{"log", 2}};
+  for (int i = 0; i < 3000; ++i)
+    stored.emplace_back("junk" + std::to_string(i), 1 + i % 2);
+  CountingStore* storing = nullptr;
+  Run(stored, 5, [&](engine::GameObject& vehicle) {
+    storing = vehicle.AddComponent<CountingStore>();
+    storing->inventoryPrefsKey = "PlayerInventory";
+    storing->saveOnInventoryChanges = true;
+  });
+  ASSERT_NE(storing, nullptr);
+  EXPECT_EQ(storing->saves, 1);
+  EXPECT_EQ(PileKinds(), (Counts{{"log", 2}}));
+  EXPECT_EQ(Carried(), (Counts{{"log", 2}}));
+  EXPECT_EQ(Logged("PileRestore"), 1);
+  EXPECT_EQ(Logged("dropped 4500 stored items of 3000 names not in the item catalogue: 'junk0', "
+                   "'junk1', 'junk2', 'junk3', 'junk4' and 2995 more"),
+            1);
+  EXPECT_EQ(Logged("can't find item"), 0);
+  // What the store holds agrees with the pile: every unknown name at 0.
+  const std::string saved = engine::Store::GetString("PlayerInventory");
+  EXPECT_NE(saved.find("\"log\":2"), std::string::npos);
+  EXPECT_NE(saved.find("\"junk2999\":0"), std::string::npos);
+  EXPECT_EQ(saved.find("\"junk2999\":2"), std::string::npos);
 }
 
 TEST_F(PileRestoreTest, ItemsArePlacedStraightIntoTheirSlotsAndStayThere) {

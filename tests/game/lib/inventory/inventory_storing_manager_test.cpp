@@ -199,4 +199,27 @@ TEST(InventoryStoringReflection, DesignerFieldsAreListed) {
   EXPECT_EQ(fields, (std::vector<std::string>{"inventoryPrefsKey", "saveOnInventoryChanges"}));
 }
 
+// Changes between BeginChanges and EndChanges (nested too) reach the store at the outermost
+// EndChanges, once; with no change in between nothing is written.
+TEST_F(InventoryStoringTest, HeldChangesAreSavedOnceAtTheOutermostEnd) {
+  InventoryStoringManager* storing = MakeStored(true, {{"log", 1}});
+  Store::DeleteAll();
+  storing->BeginChanges();
+  storing->BeginChanges();
+  inventory->Add("log", 2);
+  inventory->Add("brick", 1);
+  storing->EndChanges();
+  EXPECT_EQ(Stored(), "<none>") << "still held by the outer call";
+  storing->EndChanges();
+  EXPECT_EQ(Stored(), R"({"log":3,"brick":1})");
+
+  Store::DeleteAll();
+  storing->BeginChanges();
+  storing->EndChanges();
+  storing->EndChanges();  // one too many: ignored
+  EXPECT_EQ(Stored(), "<none>");
+  inventory->Add("log", 1);  // saved at once again
+  EXPECT_EQ(Stored(), R"({"log":4,"brick":1})");
+}
+
 }  // namespace
