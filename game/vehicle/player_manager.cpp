@@ -1,5 +1,7 @@
 #include "game/vehicle/player_manager.h"
 
+#include <limits>
+
 #include <string>
 
 #include "engine/log/log.h"
@@ -86,7 +88,9 @@ void PlayerManager::AddCash() {
 }
 
 void PlayerManager::BuidingCreated() {
-  SetCreatedCount(CreatedCount() + 1);
+  // The count stops at the int range's end rather than wrapping to a negative one.
+  const int32_t before = CreatedCount();
+  SetCreatedCount(before < std::numeric_limits<int32_t>::max() ? before + 1 : before);
   engine::Analytics::Current().DesignEvent("BuidingCreated_" + std::to_string(CreatedCount()), 0);
 }
 
@@ -98,7 +102,7 @@ engine::Vector3 PlayerManager::CameraOffsetAngleFor(const engine::Component& ind
 }
 
 int32_t PlayerManager::CreatedCount() const {
-  return engine::Store::GetInt(saveKey, 0);
+  return engine::Store::GetIntInRange(saveKey, 0, 0, std::numeric_limits<int32_t>::max());
 }
 
 void PlayerManager::SetCreatedCount(int32_t count) {

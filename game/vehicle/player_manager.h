@@ -100,7 +100,8 @@ class PlayerManager : public engine::Component, public Player {
   void LateUpdate() override;
 
  private:
-  /// The count stored under `saveKey`, 0 when absent; writing stores it.
+  /// The count stored under `saveKey`, 0 when absent or below 0 (a warning line); writing
+  /// stores it.
   int32_t CreatedCount() const;
   void SetCreatedCount(int32_t count);
 };

@@ -84,6 +84,33 @@ TEST_F(PlayerTest, CompletedBuildingsCountAcrossRuns) {
   EXPECT_EQ(Events()[1], (engine::DesignEventRecord{"BuidingCreated_2", 0}));
 }
 
+// A stored count below 0 reads as none (one line); at the int range's end the count stays
+// there rather than wrapping to a negative count in the design event.
+TEST_F(PlayerTest, AStoredBuildingCountOutOfRangeNeitherWrapsNorGoesNegative) {
+  struct Case {
+    int32_t stored;
+    const char* event;
+    bool logged;
+  };
+  const Case cases[] = {{2147483646, "BuidingCreated_2147483647", false},
+                        {2147483647, "BuidingCreated_2147483647", false},
+                        {-2147483647 - 1, "BuidingCreated_1", true},
+                        {-1, "BuidingCreated_1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
+    engine::Store::SetInt("CreatedBuilding_count", c.stored);
+    log().Clear();
+    NextRun();
+    Rig rig = MakeRig();
+    const size_t before = Events().size();
+    rig.manager->BuidingCreated();
+    ASSERT_EQ(Events().size(), before + 1);
+    EXPECT_EQ(Events().back(), (engine::DesignEventRecord{c.event, 0}));
+    EXPECT_EQ(log().Lines().size(), c.logged ? 1u : 0u) << ::testing::PrintToString(log().Texts());
+  }
+}
+
 TEST_F(PlayerTest, FirstManagerStaysTheInstanceUntilDestroyed) {
   Rig first = MakeRig("First");
   EXPECT_EQ(PlayerManager::instance, first.manager);
