@@ -8,13 +8,14 @@
 
 #include "app/options.h"
 #include "app/runner.h"
+#include "engine/log/log.h"
 #include "engine/render/image.h"
+#include "tests/support/drawn_run.h"
 
 namespace {
 
 std::optional<engine::PixelImage> Shot(engine::GraphicsApi api, const std::string& name) {
-  const std::string dir = ::testing::TempDir();
-  const std::string script = dir + "/bh_api_input.txt";
+  const std::string script = testkit::ProcessTempFile("api_input.txt");
   std::ofstream(script) << "screen 360 640\nframes 5\nkey G\nframes 30\ndown 180 320\n"
                            "frames 40 move 180 360\nup\n";
   AppOptions o;
@@ -24,10 +25,12 @@ std::optional<engine::PixelImage> Shot(engine::GraphicsApi api, const std::strin
   o.height = 640;
   o.seed = 3;
   o.inputFile = script;
-  o.savePath = dir + "/bh_api_" + name + ".db";
-  o.screenshot = dir + "/bh_api_" + name + ".png";
+  o.savePath = testkit::ProcessTempFile("api_" + name + ".db");
+  o.screenshot = testkit::ProcessTempFile("api_" + name + ".png");
   std::filesystem::remove(o.savePath);
+  engine::LogCapture log;
   if (RunGame(o) != 0) return std::nullopt;
+  testkit::ExpectNoErrorLines(log);
   return engine::LoadImageFile(o.screenshot);
 }
 

@@ -4,7 +4,6 @@
 // on purpose is kept as the new reference with BH_UPDATE_REFERENCE=1 (the comparison then runs
 // against it).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "app/runner.h"
 #include "engine/log/log.h"
 #include "engine/render/image.h"
+#include "tests/support/drawn_run.h"
 
 namespace {
 
@@ -28,9 +28,8 @@ constexpr int kWidth = 360, kHeight = 640;
 constexpr int kChannelTolerance = 16;
 constexpr double kMostDiffering = 0.002;
 
-// Several checkouts may run this test at once: every file it writes carries the process id.
 std::string TempFile(const std::string& name) {
-  return ::testing::TempDir() + "/bh_reference_" + std::to_string(getpid()) + "_" + name;
+  return testkit::ProcessTempFile("reference_" + name);
 }
 
 fs::path ReferencePath() {
@@ -60,8 +59,7 @@ std::optional<engine::PixelImage> DrawForest(const std::string& picture) {
   // A drawn run fails on any error line in its log.
   engine::LogCapture log;
   if (RunGame(o) != 0) return std::nullopt;
-  for (const engine::LogLine& line : log.Lines())
-    EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  testkit::ExpectNoErrorLines(log);
   return engine::LoadImageFile(picture);
 }
 

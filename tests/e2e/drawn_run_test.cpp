@@ -7,24 +7,17 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "app/options.h"
 #include "app/runner.h"
 #include "engine/log/log.h"
 #include "engine/storage/key_value_store.h"
 #include "tests/engine/storage/temp_dir.h"
+#include "tests/support/drawn_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> ErrorLines(const engine::LogCapture& log) {
-  std::vector<std::string> out;
-  for (const engine::LogLine& line : log.Lines())
-    if (line.level == engine::LogLevel::Error) out.push_back(line.text);
-  return out;
-}
 
 // Long enough for the first delivery: its items fly into the order panel's elements.
 #if defined(__SANITIZE_ADDRESS__)
@@ -53,8 +46,7 @@ TEST(DrawnRun, TheAutopilotsFirstDeliveryDrawsWithoutAnErrorLine) {
         engine::KeyValueStore::OpenFile(o.savePath, engine::KeyValueStore::Access::ReadOnly);
     EXPECT_EQ(save->GetInt("workshop_isCompleted"), 1);
   }
-  const std::vector<std::string> errors = ErrorLines(log);
-  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+  testkit::ExpectNoErrorLines(log);
 }
 
 }  // namespace
