@@ -26,6 +26,11 @@ bool UIManager::IsDecorStartMenuActive() const {
   return menu && menu->activeSelf();
 }
 
+bool UIManager::IsDecorViewActive() const {
+  const engine::GameObject* first = gameObjecets.empty() ? nullptr : gameObjecets.front().Get();
+  return first && !first->activeSelf();
+}
+
 void UIManager::OpenDecorStartMenu(DecorRoom* room) {
   if (engine::GameObject* menu = decorStartMenu.Get()) menu->SetActive(true);
   if (DecorManager* manager = decorManager.Get()) manager->CreateRoom(room);

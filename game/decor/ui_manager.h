@@ -38,6 +38,8 @@ class UIManager : public engine::Component {
 
   /// Whether the start menu is shown (the sites hold back their camera views meanwhile).
   bool IsDecorStartMenuActive() const;
+  /// Whether the decoration view is shown (the first object of `gameObjecets` is hidden).
+  bool IsDecorViewActive() const;
   /// Shows the start menu, then builds a copy of `room`.
   void OpenDecorStartMenu(DecorRoom* room);
   /// Hides the start menu (wired to the menu's button).

@@ -7,6 +7,7 @@
 #include "game/shell/stored_flags.h"
 
 void LevelProgressDriver::Start() {
+  completeRaised_ = false;
   completedKeys_.clear();
   for (const auto& site : sites)
     completedKeys_.push_back(site ? site->saveKey + "_isCompleted" : std::string());
@@ -45,9 +46,26 @@ float LevelProgressDriver::Progress() const {
   return sum / static_cast<float>(sites.size());
 }
 
+bool LevelProgressDriver::IsLevelComplete() const {
+  if (sites.empty()) return false;
+  for (size_t i = 0; i < sites.size(); ++i) {
+    const OrderManager* manager = sites[i].Get();
+    if (!manager) return false;
+    const bool completed = i < completedKeys_.size()
+                               ? StoredFlags::GetBool(completedKeys_[i], false)
+                               : StoredFlags::GetBool(manager->saveKey + "_isCompleted", false);
+    if (!completed) return false;
+  }
+  return true;
+}
+
 void LevelProgressDriver::Refresh() {
   LevelProgress_Circle* target = circle ? circle.Get() : LevelProgress_Circle::instance.Get();
   if (target) target->Fill_Change(Progress());
+  if (!completeRaised_ && IsLevelComplete()) {
+    completeRaised_ = true;
+    OnLevelCompleteEvent.Invoke();
+  }
 }
 
 BH_REFLECT(LevelProgressDriver) {

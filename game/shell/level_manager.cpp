@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+#include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene_manager.h"
 #include "game/shell/level_number.h"
 
 void LevelManager::Awake() {
+  if (keepAcrossScenes) {
+    if (Instance && Instance != this && Instance->keepAcrossScenes) {
+      world().Destroy(&gameObject());
+      return;
+    }
+    if (!transform().parent()) world().DontDestroyOnLoad(gameObject());
+  }
   Instance = this;
 }
 
@@ -65,6 +73,7 @@ BH_REFLECT(LevelManager) {
   return engine::TypeBuilder<LevelManager>("LevelManager")
       .Field<&LevelManager::allScenes>("allScenes")
       .Field<&LevelManager::loadingScene>("loadingScene")
+      .Field<&LevelManager::keepAcrossScenes>("keepAcrossScenes")
       .Order(-900)
       .Build();
 }

@@ -6,6 +6,10 @@
 // With `loadingScene` set, LoadLevel opens that scene instead and hands it the level's name:
 // a LoadingScene whose own `sceneName` is empty then opens the level behind its progress bar.
 //
+// With `keepAcrossScenes` the manager's object (a root) moves to the kept scene, so the levels'
+// own buttons (the level-complete panel's Next) reach it; a second such manager made while one
+// lives (the start-up scene opened again) destroys its own object.
+//
 // The start-up scene needs a GameResourceManager (for LevelNumber) created before Loading's
 // first frame. An empty list or a level number below 1 is a configuration error: one error
 // line, and nothing is opened (below 1: the first level is opened).
@@ -23,6 +27,8 @@ class LevelManager : public engine::Component {
   std::vector<std::string> allScenes;
   /// Designer input: a scene with a LoadingScene that opens the level; empty opens it directly.
   std::string loadingScene;
+  /// Designer input: keep the manager across scene loads.
+  bool keepAcrossScenes = false;
 
   void Awake() override;
   void OnDestroy() override;

@@ -183,6 +183,10 @@ TEST_F(LevelSceneTest, EveryPadIsReachableOnceTheLevelIsBuilt) {
     engine::Store::SetInt(std::string(site) + "_isCompleted", 1);
   engine::Store::SetInt("market_isCompleted", 1);
   Load();
+  // The level-complete panel would hold the finger from steering: this drive is about the pads.
+  engine::Transform* panel = world().Find("UI")->transform().Find("LevelCompletePanel");
+  ASSERT_NE(panel, nullptr);
+  panel->gameObject().SetActive(false);
   struct Leg {
     const char* pad;
     std::vector<std::pair<float, float>> via;  // round the buildings, as a player drives

@@ -12,6 +12,7 @@
 #include "game/hud/cash_ui_manager.h"
 #include "game/hud/collect_puffs.h"
 #include "game/hud/level_progress_circle.h"
+#include "game/hud/level_stats.h"
 #include "game/hud/ui_resource_manager.h"
 #include "game/items/resource_item.h"
 #include "game/items/resource_items_list.h"
@@ -270,3 +271,13 @@ TEST_F(CashAndCircleTest, CircleShowsTheRangesLastLevelsAndRefusesThoseBeyond) {
 }
 
 }  // namespace
+
+TEST(LevelStatsText, TimeIsMinutesAndTwoDigitSeconds) {
+  struct Case {
+    float seconds;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "0:00"}, Case{59.4f, "0:59"}, Case{59.6f, "1:00"},
+                        Case{741.3f, "12:21"}, Case{-3, "0:00"}, Case{3600, "60:00"}})
+    EXPECT_EQ(LevelStats::TimeText(c.seconds), c.text) << c.seconds;
+}

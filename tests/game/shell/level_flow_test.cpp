@@ -91,6 +91,40 @@ TEST_F(LevelFlowTest, NextLevelStoresTheNumberBeforeLoading) {
   EXPECT_EQ(Active(), "level1");
 }
 
+TEST_F(LevelFlowTest, AKeptManagerOutlivesTheSceneAndASecondOneGoes) {
+  Store::SetInt("LN", 1);
+  engine::GameObject* resources = MakeInactive("resources");
+  auto* gameResources = resources->AddComponent<GameResourceManager>();
+  gameResources->cash = cash.get();
+  gameResources->levelNumber = level.get();
+  resources->SetActive(true);
+  world().DontDestroyOnLoad(*resources);  // stands in for the level scene's own
+  engine::GameObject* go = MakeInactive("levels");
+  auto* manager = go->AddComponent<LevelManager>();
+  const engine::Ref<LevelManager> kept = manager;
+  manager->allScenes = {"level1", "level2", "level3"};
+  manager->keepAcrossScenes = true;
+  go->SetActive(true);
+  engine::SceneManager::LoadScene("level1");
+  Step();
+  ASSERT_EQ(Active(), "level1");
+  ASSERT_TRUE(kept) << "the kept manager went with the scene";
+
+  // The start-up scene opened again: its kept manager leaves, the first one stays in charge.
+  engine::GameObject* again = MakeInactive("levels");
+  auto* second = again->AddComponent<LevelManager>();
+  const engine::Ref<LevelManager> secondRef = second;
+  second->allScenes = {"level3"};
+  second->keepAcrossScenes = true;
+  again->SetActive(true);
+  Step();
+  EXPECT_FALSE(secondRef);
+  LevelManager::NextLevel();  // reached from the level scene
+  Step();
+  EXPECT_EQ(Active(), "level2");
+  EXPECT_EQ(Store::GetInt("LN"), 2);
+}
+
 TEST_F(LevelFlowTest, BadListsAndNumbersAreOneErrorLine) {
   MakeStartup({});
   LevelManager::LoadLevel();
