@@ -384,8 +384,7 @@ bool Autopilot::PlanPanels() {
 
 bool Autopilot::PlanUpgrade() {
   PlayerUpgrade* upgrade = scene_.upgrade.Get();
-  if (!upgrade || upgrade->CapacityLevel() >= static_cast<int>(upgrade->capacityList.size()))
-    return false;
+  if (!upgrade || !upgrade->CanUpgrade()) return false;  // the last level, or not the cash
   const double now = world_.time().time;
   // On the pad the panel opens: press its upgrade button up to the last level.
   if (UpgradePanel* panel = scene_.upgradePanel.Get();

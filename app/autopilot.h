@@ -10,17 +10,17 @@
 //   std::puts(pilot.SummaryLine().c_str());
 //
 // What it does, in order of need: taps the start screen away; drives onto the capacity
-// upgrade pad and presses the upgrade button up to the last level; answers the decoration
-// start menu and picks a variant of
-// each kind in the decoration view, then closes it; takes the open order with the least left
-// to deliver (it stays with it until it completes) and fetches what it still misses: trees,
-// rocks, walls and woodpiles for logs, stones and bricks (it drives to the object, lets go so
-// the tool works, then drives over the items it dropped), the factory whose product the order
-// needs (intake with the inputs, outlet for the products), the market for cash (sells what
-// the order does not need, then empties the cash pile) and the cash piles of the finished
-// buildings. It delivers when the pile is full or holds all that is missing. Stations move
-// items only while no finger is down, so it lets go at every station and waits there until
-// nothing has moved for a while. When the vehicle makes no headway it swerves for a moment.
+// upgrade pad and presses the upgrade button while it holds the price, up to the last level;
+// answers the decoration start menu and picks a variant of each kind in the decoration view, then
+// closes it; takes the open order with the least left to deliver (it stays with it until it
+// completes) and fetches what it still misses: trees, rocks, walls and woodpiles for logs, stones
+// and bricks (it drives to the object, lets go so the tool works, then drives over the items it
+// dropped), the factory whose product the order needs (intake with the inputs, outlet for the
+// products), the market for cash (sells what the order does not need, then empties the cash pile)
+// and the cash piles of the finished buildings. It delivers when the pile is full or holds all that
+// is missing. Stations move items only while no finger is down, so it lets go at every station and
+// waits there until nothing has moved for a while. When the vehicle makes no headway it swerves for
+// a moment.
 //
 // Its decisions run in its BeginFrame, after the input system latched the frame, so what it
 // feeds is seen one frame later, as with a real touch. Install it after the InputSystem.

@@ -48,6 +48,8 @@ void UIResourceManager::Start() {
 
 void UIResourceManager::OnResourceChange(ResourceItem* item, int /*changeAmount*/) {
   if (!item) return;
+  for (const std::string& hidden : hiddenKinds)
+    if (hidden == item->resourceName) return;
   for (const auto& pack : uiResourcePackList) {
     if (pack && pack->itemName() == item->resourceName) {
       pack->Refresh();
@@ -91,6 +93,7 @@ BH_REFLECT(UIResourceManager) {
       .Field<&UIResourceManager::packParent>("packParent")
       .Field<&UIResourceManager::resourceInventory>("resourceInventory")
       .Field<&UIResourceManager::resourceItemsList>("resourceItemsList")
+      .Field<&UIResourceManager::hiddenKinds>("hiddenKinds")
       .Field<&UIResourceManager::packSpacing>("packSpacing")
       .Build();
 }

@@ -58,6 +58,8 @@ class UIResourceManager : public engine::Component {
   engine::Ref<ResourceItemsList> resourceItemsList;
   /// Offset from one shown counter to the next, canvas units.
   engine::Vector2 packSpacing{0, -64};
+  /// Kinds that get no counter (cash: the HUD's cash text shows it).
+  std::vector<std::string> hiddenKinds;
 
   void Awake() override;
   void Start() override;

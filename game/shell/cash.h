@@ -1,6 +1,7 @@
 #pragma once
-// Cash: the money figure shown by the HUD's cash text, stored under "PlayerMoney". Nothing in
-// the game changes it; the cash the game spends is the player inventory's "cash" count.
+// Cash: the money figure shown by the HUD's cash text, stored under "PlayerMoney". The cash the
+// game spends is the player inventory's "cash" count; CashMirror (game/vehicle) keeps this
+// value equal to it, so the HUD shows what the player can spend.
 #include <string>
 
 #include "game/shell/game_resource_simple.h"

@@ -1,7 +1,11 @@
 #include "game/stations/cash_producer_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/world.h"
 #include "game/items/resource_item.h"
+#include "game/shell/away_clock.h"
 #include "game/stacking/stack_place.h"
 #include "game/stations/station_checks.h"
 
@@ -21,6 +25,7 @@ void CashProducerManager::Awake() {
 void CashProducerManager::OnEnable() {
   StopTask(createCashTask);
   if (!configured_) return;
+  ProduceWhileAway();
   createCashTask = StartTask(CreateCash(), "CreateCash");
 }
 
@@ -33,13 +38,30 @@ engine::Task CashProducerManager::CreateCash() {
   const float interval = createDelay;
   for (;;) {
     co_await engine::WaitForSeconds(interval);
-    StackPlace* pile = stackPlace.Get();
-    const ResourceItem* original = resourceItem.Get();
-    if (!pile || !original || !pile->HasCapacity()) continue;
-    ResourceItem* cash = world().Instantiate(*original, &transform());
-    if (!cash) continue;
-    cash->SetInitialState(cash->resourceStat_Collect);
-    pile->AddToStack(cash);
-    OnCashProduceEvent.Invoke();
+    MakeOne();
   }
+}
+
+void CashProducerManager::MakeOne() {
+  StackPlace* pile = stackPlace.Get();
+  const ResourceItem* original = resourceItem.Get();
+  if (!pile || !original || !pile->HasCapacity()) return;
+  ResourceItem* cash = world().Instantiate(*original, &transform());
+  if (!cash) return;
+  cash->SetInitialState(cash->resourceStat_Collect);
+  pile->AddToStack(cash);
+  OnCashProduceEvent.Invoke();
+}
+
+void CashProducerManager::ProduceWhileAway() {
+  AwayClock* clock = AwayClock::instance.Get();
+  StackPlace* pile = stackPlace.Get();
+  const double away = clock ? clock->AwaySecondsAtStart() : 0.0;
+  if (away <= 0 || createDelay <= 0 || !pile) return;
+  // Capped by the pile before any division result is turned into an integer.
+  const double beats = std::floor(away / static_cast<double>(createDelay));
+  const int count = static_cast<int>(std::min(beats, static_cast<double>(pile->RemainSpace())));
+  for (int i = 0; i < count; ++i)
+    MakeOne();
+  if (count > 0) clock->ReportMade(count);
 }

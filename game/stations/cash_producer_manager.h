@@ -5,6 +5,11 @@
 // one (the building's effect listens). A full pile skips that beat and tries again one interval
 // later; disabling stops the task, enabling again starts a fresh interval.
 //
+// While the game was closed the producer went on: enabled with the scene (a building finished
+// before), it fills its pile at once with the items the away time gives (AwayClock), one per
+// `createDelay`, at most up to the pile's capacity, and reports them for the "while you were
+// away" note.
+//
 // The building's effect hears it through CashProduceSource; a CashCollect beside the pile
 // brings the cash to the player.
 #include "engine/core/object.h"
@@ -35,6 +40,8 @@ class CashProducerManager : public CashProduceSource {
 
  private:
   engine::Task CreateCash();
+  void MakeOne();
+  void ProduceWhileAway();
 
   bool configured_ = false;
 };

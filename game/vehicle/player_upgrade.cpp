@@ -1,8 +1,9 @@
 #include "game/vehicle/player_upgrade.h"
 
 #include <algorithm>
-
 #include <string>
+
+#include <fmt/format.h>
 
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
@@ -10,6 +11,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
 #include "game/shell/game_ui_panel.h"
+#include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
 
@@ -33,8 +35,67 @@ int PlayerUpgrade::currentCapacity() const {
   return capacityList[static_cast<size_t>(std::clamp(level, 1, count) - 1)];
 }
 
+namespace {
+constexpr const char* kCashName = "cash";
+}
+
+int PlayerUpgrade::Price(const std::vector<int>& prices, int level) {
+  if (prices.empty()) return 0;
+  const size_t index = static_cast<size_t>(std::max(level, 1) - 1);
+  return prices[std::min(index, prices.size() - 1)];
+}
+
+bool PlayerUpgrade::AtLastLevel() const {
+  return CapacityLevel() >= static_cast<int>(capacityList.size());
+}
+
+int PlayerUpgrade::NextPrice() const {
+  return AtLastLevel() ? 0 : Price(priceList, CapacityLevel());
+}
+
+ResourceInventory* PlayerUpgrade::Wallet() const {
+  if (cashInventory) return cashInventory.Get();
+  const PlayerManager* player = PlayerManager::instance.Get();
+  return player ? player->resourceInventory.Get() : nullptr;
+}
+
+int32_t PlayerUpgrade::HeldCash() const {
+  const ResourceInventory* wallet = Wallet();
+  return wallet ? wallet->GetItemAmount(kCashName) : 0;
+}
+
+bool PlayerUpgrade::CanUpgrade() const {
+  return !capacityList.empty() && !AtLastLevel() && HeldCash() >= NextPrice();
+}
+
 void PlayerUpgrade::Awake() {
   CapacityRefresh();
+}
+
+void PlayerUpgrade::Start() {
+  if (ResourceInventory* wallet = Wallet()) {
+    wallet->ItemValueChangedEvent.Add(this, &PlayerUpgrade::OnInventoryChanged);
+    listened_ = wallet;
+  }
+  RefreshButton();
+}
+
+void PlayerUpgrade::OnInventoryChanged(const std::string& name, int32_t /*oldValue*/,
+                                       int32_t /*newValue*/, engine::Transform* /*origin*/) {
+  if (name == kCashName) RefreshButton();
+}
+
+void PlayerUpgrade::RefreshButton() {
+  const bool max = !capacityList.empty() && AtLastLevel();
+  const bool affordable = max || CanUpgrade();
+  if (priceText) {
+    const int price = NextPrice();
+    priceText->text = max         ? std::string("Max")
+                      : price > 0 ? fmt::format("Upgrade {0}", price)
+                                  : std::string("Upgrade");
+  }
+  if (upgradeButton) upgradeButton->interactable = affordable && !max;
+  if (buttonImage) buttonImage->color = affordable && !max ? buttonColor : buttonColorDimmed;
 }
 
 void PlayerUpgrade::CapacityRefresh() {
@@ -57,12 +118,27 @@ void PlayerUpgrade::CapacityRefresh() {
 
 void PlayerUpgrade::CapacityButton() {
   const int count = static_cast<int>(capacityList.size());
-  if (CapacityLevel() == count) engine::log::Info(" >>> MAX capacity upgrade");
-  SetCapacityLevel(CapacityLevel() + 1);
-  SetCapacityLevel(std::clamp(CapacityLevel(), 1, std::max(count, 1)));
+  const int level = CapacityLevel();
+  if (level == count) {
+    engine::log::Info(" >>> MAX capacity upgrade");
+  } else {
+    const int price = NextPrice();
+    const int32_t held = HeldCash();
+    if (held < price) {
+      engine::log::Info("vehicle: the capacity upgrade costs {0} cash; the player holds {1}", price,
+                        held);
+      return;
+    }
+    // The price leaves the inventory, then the next level, clamped to the list, is stored.
+    if (price > 0) Wallet()->Remove(kCashName, price);
+    const int top = std::max(count, 1);
+    const int next = level < top ? level + 1 : top;  // no overflow at the top of the int range
+    SetCapacityLevel(std::clamp(next, 1, top));
+  }
   OnCapacityUpgradeDone.Invoke();
   engine::log::Info(" capacity upgrade Done,  level: {0}", CapacityLevel());
   CapacityRefresh();
+  RefreshButton();
 }
 
 void PlayerUpgradeEffect::Awake() {
@@ -97,6 +173,13 @@ BH_REFLECT(PlayerUpgrade) {
       .Field<&PlayerUpgrade::capacityList>("capacityList")
       .Field<&PlayerUpgrade::stackPlace>("stackPlace")
       .Field<&PlayerUpgrade::capacityText>("capacityText")
+      .Field<&PlayerUpgrade::priceList>("priceList")
+      .Field<&PlayerUpgrade::cashInventory>("cashInventory")
+      .Field<&PlayerUpgrade::upgradeButton>("upgradeButton")
+      .Field<&PlayerUpgrade::buttonImage>("buttonImage")
+      .Field<&PlayerUpgrade::priceText>("priceText")
+      .Field<&PlayerUpgrade::buttonColor>("buttonColor")
+      .Field<&PlayerUpgrade::buttonColorDimmed>("buttonColorDimmed")
       .Operation("CapacityButton", &PlayerUpgrade::CapacityButton)
       .Build();
 }

@@ -258,6 +258,7 @@ TEST_F(AutopilotLevelTest, TheWholeChainUpToTheTownHallCompletesInBoundedTime) {
   ASSERT_TRUE(level.loaded);
   Autopilot& pilot = level.Pilot();
   const bool done = level.RunUntil(1800, [&] { return pilot.AllSitesComplete(); });
+  level.RunUntil(1, [] { return false; });  // the autopilot notes the last order a frame later
   std::string progress;
   for (const std::string& line : level.progress)
     progress += line + "\n";
@@ -265,7 +266,7 @@ TEST_F(AutopilotLevelTest, TheWholeChainUpToTheTownHallCompletesInBoundedTime) {
   const Autopilot::Summary s = pilot.summary();
   EXPECT_EQ(s.sitesComplete, s.sitesTotal);
   EXPECT_EQ(s.sitesTotal, 5);
-  EXPECT_EQ(s.ordersDone, 6);  // five sites and the market's mission
+  EXPECT_EQ(s.ordersDone, 6) << progress;  // five sites and the market's mission
   for (const char* key : {"workshop", "house", "kiln", "shop", "townHall"})
     EXPECT_EQ(engine::Store::GetInt(std::string(key) + "_isCompleted"), 1) << key;
   EXPECT_EQ(engine::Store::GetInt("marketMission_level"), 2);

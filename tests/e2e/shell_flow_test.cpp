@@ -19,6 +19,7 @@
 #include "game/shell/loading_scene.h"
 #include "game/shell/quit_prompt.h"
 #include "game/shell/setting.h"
+#include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
 #include "game/vehicle/player_upgrade.h"
@@ -125,8 +126,10 @@ TEST_F(ShellFlowTest, SettingsAndCapacityPersistAcrossARestart) {
   ASSERT_TRUE(StartGame());
   Tap(360, 640);
   world_->FindObjectOfType<Setting>()->OnSoundClick();
+  PlayerManager::instance->resourceInventory->Add("cash", 10);  // the first step's price
   world_->FindObjectOfType<PlayerUpgrade>()->CapacityButton();
   EXPECT_EQ(PlayerManager::instance->stackPlace->MaxCapacity(), 15);
+  EXPECT_EQ(PlayerManager::instance->resourceInventory->GetItemAmount("cash"), 0);
 
   ASSERT_TRUE(StartGame());
   EXPECT_FALSE(Setting::isSoundOn);

@@ -8,7 +8,9 @@
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/storage/key_value_store.h"
+#include "engine/ui/ui_components.h"
 #include "game/shell/game_ui_panel.h"
+#include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
 #include "tests/support/world_fixture.h"
@@ -109,6 +111,96 @@ TEST_F(PlayerUpgradeTest, ThePadOpensTheUpgradePanelWhileThePlayerStandsOnIt) {
   pad->OnTriggerExit(*pile);
   EXPECT_FALSE(panel->IsActive());
   GameUIPanelsManager::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CapacityPrice, EachStepCostsItsEntryAndLevelsPastTheListTheLast) {
+  const std::vector<int> prices{10, 25, 50, 100};
+  struct Case {
+    int level;
+    int price;
+  };
+  for (const Case& c : {Case{1, 10}, Case{2, 25}, Case{3, 50}, Case{4, 100}, Case{5, 100},
+                        Case{2147483647, 100}, Case{0, 10}, Case{-2147483647 - 1, 10}})
+    EXPECT_EQ(PlayerUpgrade::Price(prices, c.level), c.price) << "level " << c.level;
+  EXPECT_EQ(PlayerUpgrade::Price({}, 3), 0);  // no list: upgrades are free
+}
+
+class PaidUpgradeTest : public PlayerUpgradeTest {
+ protected:
+  PaidUpgradeTest() {
+    engine::GameObject* player = Make("player");
+    wallet = player->AddComponent<ResourceInventory>();
+    engine::GameObject* button = Make("button");
+    image = button->AddComponent<engine::Image>();
+    this->button = button->AddComponent<engine::Button>();
+    label = Make("label", button)->AddComponent<engine::Text>();
+  }
+  PlayerUpgrade* MakePaid() {
+    engine::GameObject* go = MakeInactive("upgrade");
+    upgrade = go->AddComponent<PlayerUpgrade>();
+    upgrade->saveKey = "car";
+    upgrade->capacityList = {10, 15, 20};
+    upgrade->priceList = {10, 25};
+    upgrade->stackPlace = pile;
+    upgrade->cashInventory = wallet;
+    upgrade->upgradeButton = button;
+    upgrade->buttonImage = image;
+    upgrade->priceText = label;
+    go->SetActive(true);
+    Step();
+    return upgrade;
+  }
+  ResourceInventory* wallet = nullptr;
+  engine::Image* image = nullptr;
+  engine::Button* button = nullptr;
+  engine::Text* label = nullptr;
+};
+
+TEST_F(PaidUpgradeTest, APressWithoutTheCashChangesNothingAndAPaidOneTakesThePriceOnce) {
+  wallet->Add("cash", 9);
+  MakePaid();
+  int done = 0;
+  upgrade->OnCapacityUpgradeDone.Add([&done] { ++done; });
+  EXPECT_EQ(label->text, "Upgrade 10");
+  EXPECT_FALSE(button->interactable);
+  EXPECT_EQ(image->color, upgrade->buttonColorDimmed);
+
+  upgrade->CapacityButton();  // 9 of 10
+  EXPECT_EQ(done, 0);
+  EXPECT_FALSE(Store::HasKey("car_capacityLevel"));
+  EXPECT_EQ(pile->MaxCapacity(), 10);
+  EXPECT_EQ(wallet->GetItemAmount("cash"), 9);
+  EXPECT_TRUE(log().Contains("vehicle: the capacity upgrade costs 10 cash; the player holds 9"));
+
+  wallet->Add("cash", 21);  // 30: the button wakes as the count changes
+  EXPECT_TRUE(button->interactable);
+  EXPECT_EQ(image->color, upgrade->buttonColor);
+  upgrade->CapacityButton();
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(Store::GetInt("car_capacityLevel"), 2);
+  EXPECT_EQ(pile->MaxCapacity(), 15);
+  EXPECT_EQ(wallet->GetItemAmount("cash"), 20);  // 10 taken, once
+  EXPECT_EQ(label->text, "Upgrade 25");
+  EXPECT_FALSE(button->interactable);
+
+  upgrade->CapacityButton();  // 20 of 25
+  EXPECT_EQ(wallet->GetItemAmount("cash"), 20);
+  EXPECT_EQ(Store::GetInt("car_capacityLevel"), 2);
+
+  wallet->Add("cash", 5);
+  upgrade->CapacityButton();
+  EXPECT_EQ(wallet->GetItemAmount("cash"), 0);
+  EXPECT_EQ(pile->MaxCapacity(), 20);
+  EXPECT_EQ(label->text, "Max");
+  EXPECT_FALSE(button->interactable);
+  wallet->Add("cash", 500);
+  upgrade->CapacityButton();  // at the top: nothing more is taken
+  EXPECT_EQ(wallet->GetItemAmount("cash"), 500);
+  EXPECT_EQ(done, 3);
 }
 
 }  // namespace
