@@ -26,6 +26,7 @@
 #include "game/items/game_layers.h"
 #include "game/orders/order_completion.h"
 #include "game/orders/order_manager.h"
+#include "game/shell/away_clock.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
@@ -278,6 +279,13 @@ TEST_F(AutopilotLevelTest, TheWholeChainUpToTheTownHallCompletesInBoundedTime) {
 
 TEST_F(AutopilotLevelTest, ARecordedGameReplaysToTheSameStoredValues) {
   engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
+  // "LastSeen" is the wall clock: both runs read the same one.
+  struct FixedClock {
+    FixedClock() {
+      AwayClock::SetClock([] { return int64_t{1798000000}; });
+    }
+    ~FixedClock() { AwayClock::SetClock({}); }
+  } clock;
   std::string script;
   Entries recorded;
   {
