@@ -59,6 +59,7 @@ BH_REFLECT(Text) {
       .Field<&Text::verticalAlignment>("verticalAlignment")
       .Field<&Text::outlineWidth>("outlineWidth")
       .Field<&Text::outlineColor>("outlineColor")
+      .Field<&Text::shrinkToFit>("shrinkToFit")
       .Build();
 }
 

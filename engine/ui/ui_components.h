@@ -85,6 +85,8 @@ class Text : public Graphic {
   VerticalAlignment verticalAlignment = VerticalAlignment::Middle;
   float outlineWidth = 2.0f;  // canvas units; 0 for none
   Color outlineColor{0.15f, 0.15f, 0.2f, 1};
+  /// Draws the text smaller when it would not fit its rect at `fontSize` (never larger).
+  bool shrinkToFit = false;
 };
 BH_ENUM_SIZE(Text::Alignment, 3)
 BH_ENUM_SIZE(Text::VerticalAlignment, 3)

@@ -40,6 +40,7 @@ void FillText(UIDrawItem& item, const Text& text, float unit, float alpha) {
   item.verticalAlign = static_cast<UITextVerticalAlign>(text.verticalAlignment);
   item.outlineWidth = std::max(text.outlineWidth, 0.0f) * unit;
   item.outlineColor = WithAlpha(text.outlineColor, alpha);
+  item.shrinkToFit = text.shrinkToFit;
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ struct UIDrawItem {
   UITextVerticalAlign verticalAlign = UITextVerticalAlign::Middle;
   float outlineWidth = 0;  ///< output units
   Color outlineColor;
+  bool shrinkToFit = false;
 };
 
 struct UIDrawCanvas {

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_painter.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -123,14 +124,22 @@ void UIPainter::DrawText(Renderer& renderer, const UIDrawItem& item, const Matri
   if (item.text.empty() || item.fontSize <= 0) return;
   const Font* font = FontFor(item.bold);
   if (!font) return;
+  const Rect rect = ToRect(item.rect);
   TextStyle style;
   style.size = item.fontSize;
-  style.color = item.color;
   style.outlineWidth = item.outlineWidth;
+  if (item.shrinkToFit) {
+    const Vector2 size = font->MeasureText(item.text, item.fontSize);
+    const float w = size.x + 2 * item.outlineWidth, h = size.y + 2 * item.outlineWidth;
+    const float fit =
+        std::min({1.0f, w > 0 ? rect.width / w : 1.0f, h > 0 ? rect.height / h : 1.0f});
+    style.size *= std::max(fit, 0.0f);
+    style.outlineWidth *= std::max(fit, 0.0f);
+  }
+  style.color = item.color;
   style.outlineColor = item.outlineColor;
   style.align = ToAlign(item.align);
   style.verticalAlign = ToVerticalAlign(item.verticalAlign);
-  const Rect rect = ToRect(item.rect);
   if (model) {
     renderer.DrawText3D(*model, *font, item.text, rect, style);
   } else {

@@ -94,7 +94,8 @@ bool UIDrawStamp::Same(const ItemValues& kept, const Graphic& graphic, bool isTe
     return text.text.data() == kept.contentData && text.text == kept.content &&
            text.fontSize == kept.fontSize && text.bold == kept.bold &&
            text.alignment == kept.alignment && text.verticalAlignment == kept.verticalAlignment &&
-           text.outlineWidth == kept.outlineWidth && text.outlineColor == kept.outlineColor;
+           text.outlineWidth == kept.outlineWidth && text.outlineColor == kept.outlineColor &&
+           text.shrinkToFit == kept.shrinkToFit;
   }
   const auto& image = static_cast<const Image&>(graphic);
   return image.sprite.data() == kept.contentData && image.sprite == kept.content &&
@@ -117,6 +118,7 @@ void UIDrawStamp::Keep(ItemValues& kept, const Graphic& graphic, bool isText) {
     kept.verticalAlignment = text.verticalAlignment;
     kept.outlineWidth = text.outlineWidth;
     kept.outlineColor = text.outlineColor;
+    kept.shrinkToFit = text.shrinkToFit;
   } else {
     const auto& image = static_cast<const Image&>(graphic);
     kept.content = image.sprite;

@@ -99,7 +99,7 @@ class UIDrawStamp {
     const char* contentData = nullptr;
     // Text.
     float fontSize = 0, outlineWidth = 0;
-    bool bold = false;
+    bool bold = false, shrinkToFit = false;
     Text::Alignment alignment = Text::Alignment::Center;
     Text::VerticalAlignment verticalAlignment = Text::VerticalAlignment::Middle;
     Color outlineColor{0, 0, 0, 0};

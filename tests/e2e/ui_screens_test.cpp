@@ -4,21 +4,25 @@
 // again at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/input/input_system.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_system.h"
+#include "game/hud/world_cards.h"
 #include "game/items/game_layers.h"
 #include "game/shell/game_ui_panel.h"
 #include "game/shell/quit_prompt.h"
 #include "game/shell/setting.h"
+#include "game/vehicle/player_manager.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -137,6 +141,8 @@ class UiScreensTest : public testkit::WorldTest {
   // and a frame may end with one (the start-up scene opens the loading screen).
   void Layout(const Screen& s) { ui->BuildDrawList(s.width, s.height, engine::Matrix4(1.0f)); }
 
+  void CheckWorldCards();
+
   engine::InputSystem* input = nullptr;
   engine::UISystem* ui = nullptr;
 };
@@ -183,6 +189,84 @@ TEST_F(UiScreensTest, TheSettingsAndTheQuitPromptFitOnEveryScreen) {
     Show(s);
     EXPECT_EQ(CheckButtons(s, "quit prompt"), 8u);
   }
+}
+
+TEST_F(UiScreensTest, WorldCardsStayInsideTheSafeAreaAndOffTheHudOnEveryScreen) {
+  // The vehicle parked about the meadow, by the house and by the sawmill (the workshop is
+  // built): every order panel and station counter that shows at all lies inside the screen
+  // less its margin and off the HUD. A first start (only the workshop open) as well.
+  for (bool built : {false, true}) {
+    FreshWorld();
+    engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
+    if (built) {
+      engine::Store::SetInt("workshop_isCompleted", 1);
+      engine::Store::SetString("workshop_orderString",
+                               R"({"parts":[{"resourceType":2,"resourceCount_default":8,)"
+                               R"("currentResourceCount":0}],"isLevelUp":false})");
+    }
+    CheckWorldCards();
+  }
+}
+
+void UiScreensTest::CheckWorldCards() {
+  Open("playable");
+  Show(kScreens[3]);
+  Tap(540, 960);
+  struct Spot {
+    float x, z, heading;
+  };
+  const Spot spots[] = {{6, -2, 90},  {-14, -13, 0}, {-12, 6, 330}, {0, -8, 0},
+                        {20, -6, 45}, {-16, 4, 0},   {-8, 18, 135}};
+  engine::Transform& car = PlayerManager::instance->transform();
+  size_t checked = 0;
+  for (const Spot& spot : spots) {
+    car.SetPosition({spot.x, car.position().y, spot.z});
+    car.SetEulerAngles({0, spot.heading, 0});
+    Steps(120, kDt);  // the camera catches up
+    for (const Screen& s : kScreens) {
+      Show(s);
+      Steps(2, kDt);
+      Layout(s);
+      const engine::Camera* camera = engine::Camera::main();
+      ASSERT_NE(camera, nullptr);
+      std::vector<ScreenBox> hud;
+      for (const HudArea* area : HudArea::Live())
+        if (ScreenBox box; area->ScreenRect(box)) hud.push_back(box);
+      ASSERT_GE(hud.size(), 4u) << "cash, mute, gear and level circle";
+      for (KeepOnScreen* card : world().FindObjectsOfType<KeepOnScreen>()) {
+        const auto* rect = card->GetComponent<engine::RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        ScreenBox box{1e9f, 1e9f, -1e9f, -1e9f};
+        bool seen = true;
+        for (float x : {-0.5f, 0.5f}) {
+          for (float y : {-0.5f, 0.5f}) {
+            const engine::Vector3 corner = card->transform().TransformPoint(
+                {(x + 0.5f - rect->pivot.x) * rect->sizeDelta.x,
+                 (y + 0.5f - rect->pivot.y) * rect->sizeDelta.y, 0});
+            const engine::Vector3 p = camera->WorldToScreenPoint(corner);
+            seen = seen && p.z > 0;
+            box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x),
+                   std::max(box.y1, p.y)};
+          }
+        }
+        if (!seen || !box.Overlaps({0, 0, float(s.width), float(s.height)})) continue;
+        ++checked;
+        const float margin = card->marginMm / 25.4f * s.dpi - 1.0f;  // a pixel of rounding
+        char where[160];
+        std::snprintf(where, sizeof where, "%s/%s at spot (%.0f, %.0f) on %dx%d",
+                      card->transform().parent()->gameObject().Name().c_str(),
+                      card->gameObject().Name().c_str(), spot.x, spot.z, s.width, s.height);
+        SCOPED_TRACE(where);
+        EXPECT_GE(box.x0, margin);
+        EXPECT_GE(box.y0, margin);
+        EXPECT_LE(box.x1, s.width - margin);
+        EXPECT_LE(box.y1, s.height - margin);
+        for (const ScreenBox& h : hud)
+          EXPECT_FALSE(box.Overlaps(h)) << "under the HUD element at " << h.x0 << ", " << h.y0;
+      }
+    }
+  }
+  EXPECT_GE(checked, 6u);
 }
 
 TEST_F(UiScreensTest, TheWayInFitsOnEveryScreen) {
