@@ -16,6 +16,7 @@
 #include "game/harvest/damageable.h"
 #include "game/harvest/damageable_part.h"
 #include "game/harvest/damageable_resource.h"
+#include "game/harvest/damager_agent.h"
 #include "game/items/resource_item.h"
 #include "game/orders/order_completion.h"
 #include "game/orders/order_manager.h"
@@ -50,6 +51,14 @@ constexpr float kPickupReach = 14.0f;
 constexpr float kLongestPark = 25.0f;
 // Seconds between taps on the decoration panels.
 constexpr float kTapInterval = 0.6f;
+// A harvest target that takes no hit for this long is left alone for kShunTime seconds.
+constexpr float kHarvestGiveUp = 25.0f;
+constexpr float kShunTime = 60.0f;
+// Closer than this (metres, to the target's origin) the tool does not reach: back off first.
+constexpr float kTooClose = 1.6f;
+// Backing off goes this far from the target, and drives out of a station this far.
+constexpr float kRetreat = 4.5f;
+constexpr float kLeave = 6.0f;
 
 float FlatDistance(const Vector3& a, const Vector3& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
@@ -70,6 +79,13 @@ const std::string& DropKind(const Damageable& d) {
   if (const auto* res = d.gameObject().GetComponentInChildren<DamageableResource>())
     return res->resourceItem ? res->resourceItem->ItemName() : kNone;
   return kNone;
+}
+
+// Health as a share of full; a breaker made of pieces keeps its own count.
+float Health(const Damageable& d) {
+  if (const auto* part = dynamic_cast<const DamageablePart*>(&d))
+    return part->hp_max > 0 ? part->hp_current / part->hp_max : 0;
+  return d.MaxHP > 0 ? d.CurrentHP() / d.MaxHP : 0;
 }
 
 bool IsAlive(const Damageable& d) {
@@ -158,6 +174,7 @@ void Autopilot::RefreshScene() {
   scene_.upgradePanel = GatherOne<UpgradePanel>(world_);
   scene_.pad = GatherOne<UpgradePad>(world_);
   scene_.input = GatherOne<InputManager>(world_);
+  scene_.agent = GatherOne<DamagerAgent>(world_);
   scene_.player = engine::Ref<PlayerManager>(PlayerManager::instance.Get());
 }
 
@@ -311,11 +328,14 @@ void Autopilot::Plan() {
   }
   lyingFresh_ = false;
   TrackProgress();
+  levelDone_ = AllSitesComplete();
   dragMax_ = kFallbackDragMax;
   if (InputManager* manager = scene_.input.Get(); manager && manager->_dragMax > 0)
     dragMax_ = manager->_dragMax;
   if (PlanPanels() || PlanDecor()) return;
   if (goal_.action == Action::Tap) goal_ = {};
+  // On the way out of a station: go on until out, or the next pass would not start.
+  if (goal_.action == Action::Leave && now < goal_.until) return;
   if (PlanUpgrade()) return;
 
   // Parked or harvesting: stay until the stay is over.
@@ -327,9 +347,11 @@ void Autopilot::Plan() {
     lastParked_ = goal_.label;
     goal_ = {};
   }
-  if (goal_.action == Action::Harvest && goal_.target && IsAlive(*goal_.target) &&
-      !(arrived_ && now - lastChange_ > 3.0))
-    return;
+  if (goal_.action == Action::Harvest && goal_.target && IsAlive(*goal_.target)) {
+    if (now - lastChange_ < kHarvestGiveUp) return;
+    shunned_.push_back({goal_.target, now + kShunTime});
+    goal_ = {};
+  }
 
   // A site whose order is delivered but that has not completed (a save cut short between the
   // two): one more visit completes it.
@@ -536,7 +558,7 @@ bool Autopilot::FetchRaw(const std::string& kind) {
   best = std::numeric_limits<float>::max();
   for (size_t i = 0; i < scene_.damageables.size(); ++i) {
     Damageable* d = scene_.damageables[i].Get();
-    if (!d || scene_.dropKinds[i] != kind || !IsAlive(*d)) continue;
+    if (!d || scene_.dropKinds[i] != kind || !IsAlive(*d) || Shunned(*d)) continue;
     const float dist = FlatDistance(d->transform().position(), at);
     if (dist < best) best = dist, target = d;
   }
@@ -615,7 +637,7 @@ bool Autopilot::FetchCash() {
     best = std::numeric_limits<float>::max();
     for (size_t i = 0; i < scene_.damageables.size(); ++i) {
       Damageable* d = scene_.damageables[i].Get();
-      if (!d || scene_.dropKinds[i].empty() || !IsAlive(*d)) continue;
+      if (!d || scene_.dropKinds[i].empty() || !IsAlive(*d) || Shunned(*d)) continue;
       const float dist = FlatDistance(d->transform().position(), at);
       if (dist < best) best = dist, target = d;
     }
@@ -683,11 +705,8 @@ void Autopilot::SetPark(const Vector3& point, float settle, std::string label) {
   if (goal_.action == Action::Park && goal_.label == label) return;
   // A station moves items only in the pass that entering starts: to go on after a stay,
   // leave its volume and come in again.
-  if (label == lastParked_ && world_.time().time - parkDoneAt_ < 0.3) {
-    Vector3 away = VehiclePosition() - point;
-    away.y = 0;
-    away = math::Magnitude(away) > 0.1f ? math::Normalize(away) : Vector3{0, 0, -1};
-    SetDrive(point + away * 6.0f, 1.0f, "leave " + label);
+  if (label == lastParked_ && FlatDistance(VehiclePosition(), point) < kLeave - 1.0f) {
+    SetLeave(point, "leave " + label);
     return;
   }
   goal_ = {};
@@ -704,10 +723,37 @@ void Autopilot::SetHarvest(Damageable& target) {
   goal_ = {};
   goal_.action = Action::Harvest;
   goal_.point = target.transform().position();
-  goal_.arrive = 2.2f;
   goal_.target = engine::Ref<Damageable>(&target);
   goal_.label = "harvest " + target.gameObject().Name();
-  arrived_ = false;
+  lastHp_ = Health(target);
+  lastChange_ = world_.time().time;
+}
+
+void Autopilot::SetLeave(const Vector3& point, std::string label) {
+  Vector3 away = VehiclePosition() - point;
+  away.y = 0;
+  away = math::Magnitude(away) > 0.1f ? math::Normalize(away) : Vector3{0, 0, -1};
+  goal_ = {};
+  goal_.action = Action::Leave;
+  goal_.point = point + away * kLeave;
+  goal_.arrive = 1.0f;
+  goal_.until = world_.time().time + 5.0;
+  goal_.label = std::move(label);
+}
+
+bool Autopilot::InReach(const Damageable& target) const {
+  const DamagerAgent* agent = scene_.agent.Get();
+  if (!agent) return false;
+  for (const engine::Ref<Damageable>& d : agent->damageablesInRange)
+    if (d.Get() == &target) return true;
+  return false;
+}
+
+bool Autopilot::Shunned(const Damageable& target) const {
+  const double now = world_.time().time;
+  for (const Shun& s : shunned_)
+    if (s.target.Get() == &target && now < s.until) return true;
+  return false;
 }
 
 void Autopilot::SetTap(const Vector3& pixel, std::string label) {
@@ -785,6 +831,15 @@ void Autopilot::Act(float dt) {
         Steer(goal_.point, dt);
       }
       break;
+    case Action::Leave:
+      if (FlatDistance(at, goal_.point) <= goal_.arrive || now >= goal_.until) {
+        Release();
+        goal_ = {};
+        nextPlan_ = now;
+      } else {
+        Steer(goal_.point, dt);
+      }
+      break;
     case Action::Park: {
       const int pile = PileUsed();
       const int32_t cash = Cash();
@@ -810,39 +865,50 @@ void Autopilot::Act(float dt) {
       }
       break;
     }
-    case Action::Harvest: {
-      Damageable* target = goal_.target.Get();
-      if (!target) {
-        goal_ = {};
-        break;
-      }
-      if (target->CurrentHP() != lastHp_) {
-        lastHp_ = target->CurrentHP();
-        lastChange_ = now;
-      }
-      const float d = FlatDistance(at, goal_.point);
-      if (!arrived_ && d <= goal_.arrive) {
-        arrived_ = true;
-        lastChange_ = now;
-      }
-      if (arrived_ && now - lastChange_ > 3.0) {
-        // The tool does not reach it from here: come in again from a little way off.
-        arrived_ = false;
-        detourUntil_ = now + 0.8;
-        detourSign_ = -detourSign_;
-      }
-      if (arrived_) {
-        // Creep through it so the tool stays on it.
-        if (d > 1.2f && fingerDown_)
-          Steer(goal_.point, dt);
-        else
-          Release();
-      } else {
-        Steer(goal_.point, dt);
-      }
+    case Action::Harvest:
+      ActHarvest(dt);
       break;
-    }
   }
+}
+
+void Autopilot::ActHarvest(float dt) {
+  Damageable* target = goal_.target.Get();
+  if (!target) {
+    goal_ = {};
+    return;
+  }
+  const double now = world_.time().time;
+  const Vector3 at = VehiclePosition();
+  if (const float health = Health(*target); health != lastHp_) {
+    lastHp_ = health;
+    lastChange_ = now;
+  }
+  if (goal_.retreating) {
+    if (FlatDistance(at, goal_.retreatPoint) > 1.0f && now < goal_.until) {
+      Steer(goal_.retreatPoint, dt);
+      return;
+    }
+    goal_.retreating = false;
+  }
+  // In the tool's reach: let go so the tool works (it does not while the finger steers).
+  if (InReach(*target)) {
+    Release();
+    return;
+  }
+  // Too close for the reach, which starts ahead of the vehicle, or standing with no hit: back
+  // off and come in again.
+  const float d = FlatDistance(at, goal_.point);
+  if (d < kTooClose || (!fingerDown_ && now - lastChange_ > 3.0)) {
+    Vector3 away = at - goal_.point;
+    away.y = 0;
+    away = math::Magnitude(away) > 0.1f ? math::Normalize(away) : Vector3{0, 0, -1};
+    goal_.retreating = true;
+    goal_.retreatPoint = goal_.point + away * kRetreat;
+    goal_.until = now + 4.0;
+    Steer(goal_.retreatPoint, dt);
+    return;
+  }
+  Steer(goal_.point, dt);
 }
 
 void Autopilot::BeginFrame() {

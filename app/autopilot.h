@@ -14,13 +14,16 @@
 // answers the decoration start menu and picks a variant of each kind in the decoration view, then
 // closes it; takes the open order with the least left to deliver (it stays with it until it
 // completes) and fetches what it still misses: trees, rocks, walls and woodpiles for logs, stones
-// and bricks (it drives to the object, lets go so the tool works, then drives over the items it
-// dropped), the factory whose product the order needs (intake with the inputs, outlet for the
-// products), the market for cash (sells what the order does not need, then empties the cash pile)
-// and the cash piles of the finished buildings. It delivers when the pile is full or holds all that
-// is missing. Stations move items only while no finger is down, so it lets go at every station and
-// waits there until nothing has moved for a while. When the vehicle makes no headway it swerves for
-// a moment.
+// and bricks (it drives to the object until the vehicle's tool has it in reach, lets go so the
+// tool works, then drives over the items it dropped; too close for the reach, which starts ahead
+// of the vehicle, it backs off and comes in again; an object that takes no hit for a long while
+// is left alone for a minute), the factory whose product the order needs (intake with the inputs,
+// outlet for the products), the market for cash (sells what the order does not need, then empties
+// the cash pile) and the cash piles of the finished buildings. It delivers when the pile is full
+// or holds all that is missing. Stations move items only while no finger is down, so it lets go
+// at every station and waits there until nothing has moved for a while; a station's pass ends
+// when it has nothing to move, so to go on there it first drives out of the volume and comes
+// back. When the vehicle makes no headway it swerves for a moment.
 //
 // Its decisions run in its BeginFrame, after the input system latched the frame, so what it
 // feeds is seen one frame later, as with a real touch. Install it after the InputSystem.
@@ -38,6 +41,7 @@ class InputSystem;
 }  // namespace engine
 class CashCollect;
 class Damageable;
+class DamagerAgent;
 class FactoryManager;
 class InputManager;
 class OrderCompletion;
@@ -78,17 +82,23 @@ class Autopilot : public engine::WorldSystem {
   const std::string& goal() const { return goal_.label; }
   /// Whether every building site is complete.
   bool AllSitesComplete() const;
+  /// Whether every building site is complete and every completed order has been reported
+  /// (the report of the last one comes with the planning step after it).
+  bool LevelDone() const { return levelDone_; }
 
   void BeginFrame() override;
 
  private:
-  enum class Action { None, Drive, Park, Harvest, Tap };
+  enum class Action { None, Drive, Leave, Park, Harvest, Tap };
   struct Goal {
     Action action = Action::None;
     engine::Vector3 point{0, 0, 0};
     float arrive = 1.5f;  ///< metres from the point that count as there
     float settle = 1.2f;  ///< Park: seconds without a change that end the stay
     engine::Ref<Damageable> target;
+    bool retreating = false;  ///< Harvest: backing off to come into the tool's reach again
+    engine::Vector3 retreatPoint{0, 0, 0};
+    double until = 0;  ///< Leave, and a Harvest's retreat: when it ends in any case
     engine::Vector3 tapPixel{0, 0, 0};
     std::string label;
   };
@@ -108,6 +118,7 @@ class Autopilot : public engine::WorldSystem {
     engine::Ref<UpgradePanel> upgradePanel;
     engine::Ref<UpgradePad> pad;
     engine::Ref<InputManager> input;
+    engine::Ref<DamagerAgent> agent;
     engine::Ref<PlayerManager> player;
   };
 
@@ -128,12 +139,19 @@ class Autopilot : public engine::WorldSystem {
   void SetDrive(const engine::Vector3& point, float arrive, std::string label);
   void SetPark(const engine::Vector3& point, float settle, std::string label);
   void SetHarvest(Damageable& target);
+  /// Drives out of the station at `point` so that coming back starts a new pass there.
+  void SetLeave(const engine::Vector3& point, std::string label);
   void SetTap(const engine::Vector3& pixel, std::string label);
 
   void Act(float dt);
   /// Holds the finger and drags towards `point`; power eases off near it.
   void Steer(const engine::Vector3& point, float dt);
   void Release();
+  void ActHarvest(float dt);
+  /// Whether the vehicle's tool has `target` in its reach now.
+  bool InReach(const Damageable& target) const;
+  /// Whether `target` was given up for a while (it took no hit for too long).
+  bool Shunned(const Damageable& target) const;
   engine::Vector3 VehiclePosition() const;
   int PileCount(const std::string& kind) const;
   int PileUsed() const;
@@ -171,6 +189,11 @@ class Autopilot : public engine::WorldSystem {
   int lastPile_ = -1;
   int32_t lastCash_ = -1;
   float lastHp_ = -1;
+  struct Shun {
+    engine::Ref<Damageable> target;
+    double until;
+  };
+  std::vector<Shun> shunned_;
   double parkDoneAt_ = -100;
   std::string lastParked_;
   double lastTap_ = -100;
@@ -183,6 +206,7 @@ class Autopilot : public engine::WorldSystem {
   };
   std::vector<Seen> seen_;
   int ordersDone_ = 0;
+  bool levelDone_ = false;
   int harvested_ = 0;
   int pileBefore_ = 0;
 };

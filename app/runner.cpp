@@ -162,8 +162,8 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
       world.Step(kHeadlessFrame);
       if (stats) stats->EndFrame();
       if (world.quitRequested()) break;
-      // The autopilot's run ends with the level.
-      if (pilot && !screenshot && i % 60 == 59 && pilot->AllSitesComplete()) {
+      // The autopilot's run ends with the level, once it has reported the last order.
+      if (pilot && !screenshot && pilot->LevelDone()) {
         std::puts("autopilot: level complete");
         break;
       }

@@ -1,7 +1,8 @@
 // The level played end to end by the autopilot, headless, through the real playable scene and
 // a real save file: a fresh save to the first building; a process killed during a delivery
 // pass resumes the order from its stored snapshot; the whole chain of sites up to the town
-// hall; a recorded game replayed gives the same stored values; a damaged save still plays.
+// hall, on several seeds; a recorded game replayed gives the same stored values; a damaged save
+// still plays.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -252,14 +253,21 @@ TEST_F(AutopilotLevelTest, AGameKilledDuringADeliveryResumesTheOrderFromItsSnaps
   EXPECT_EQ(engine::Store::GetInt("workshop_level"), 2);
 }
 
-TEST_F(AutopilotLevelTest, TheWholeChainUpToTheTownHallCompletesInBoundedTime) {
-  // Every site of the playable scene and the market's mission, from a fresh save. The bound
-  // holds what the current map needs (about 19 minutes) with room for the autopilot's detours.
-  Level level;
+// The whole chain from a fresh save, on several seeds: the items' flights and the breakers'
+// pieces differ with the seed, and so do the spots where the vehicle stops. Seeds 15, 25 and
+// 35 once left the vehicle standing so close to a ruined wall that the tool's reach, which
+// starts ahead of the vehicle, missed it.
+class AutopilotChainTest : public AutopilotLevelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AutopilotChainTest, TheWholeChainUpToTheTownHallCompletesInBoundedTime) {
+  // Every site of the playable scene and the market's mission. The bound holds what the
+  // current map needs (about 12 minutes) with room for the autopilot's detours.
+  Level level(static_cast<uint64_t>(GetParam()));
   ASSERT_TRUE(level.loaded);
   Autopilot& pilot = level.Pilot();
-  const bool done = level.RunUntil(1800, [&] { return pilot.AllSitesComplete(); });
-  level.RunUntil(1, [] { return false; });  // the autopilot notes the last order a frame later
+  // Until the autopilot has reported the last order, which comes a planning step after the
+  // last site completes.
+  const bool done = level.RunUntil(1800, [&] { return pilot.LevelDone(); });
   std::string progress;
   for (const std::string& line : level.progress)
     progress += line + "\n";
@@ -276,6 +284,8 @@ TEST_F(AutopilotLevelTest, TheWholeChainUpToTheTownHallCompletesInBoundedTime) {
   EXPECT_NE(level.progress.front().find("WorkshopSite"), std::string::npos);
   EXPECT_NE(level.progress.back().find("TownHallSite"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AutopilotChainTest, ::testing::Values(7, 15, 25, 35));
 
 TEST_F(AutopilotLevelTest, ARecordedGameReplaysToTheSameStoredValues) {
   engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
