@@ -19,12 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Long enough for the first delivery: its items fly into the order panel's elements.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSeconds = 25;
-#else
+// Long enough for the first delivery (the workshop completes after about half a minute): its
+// items fly into the order panel's elements.
 constexpr int kSeconds = 40;
-#endif
 
 TEST(DrawnRun, TheAutopilotsFirstDeliveryDrawsWithoutAnErrorLine) {
   const engine::testing::TempDir dir;  // its own folder: other checkouts may run this at once
