@@ -1,9 +1,14 @@
 #include "game/tutorial/tutorial_manager.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/ui/ui_components.h"
+#include "game/harvest/damageable.h"
+#include "game/harvest/damageable_resource.h"
 #include "game/items/resource_item.h"
 #include "game/shell/stored_flags.h"
 #include "game/stacking/resource_inventory.h"
@@ -27,12 +32,25 @@ void TutorialBase::Play(std::function<void()> done) {
   engine::log::Info("tutorial {0}", gameObject().Name());
 }
 
+void TutorialBase::ShowHint(int remaining) {
+  if (remaining == shownRemaining_) return;
+  shownRemaining_ = remaining;
+  if (TutorialManager* manager = TutorialManager::Instance.Get()) {
+    std::string line = hint;
+    if (const size_t at = line.find("{0}"); at != std::string::npos)
+      line.replace(at, 3, std::to_string(std::max(remaining, 0)));
+    manager->ShowHint(line);
+  }
+}
+
 engine::Task TutorialBase::Run(std::function<void()> done) {
   // A step that cannot run is passed over without being stored, so fixed content shows it.
   if (!Misconfigured()) {
     co_await TutorialProcess();
     StoredFlags::SetBool(prefsKey_, true);
   }
+  shownRemaining_ = -1;
+  if (TutorialManager* manager = TutorialManager::Instance.Get()) manager->ShowHint({});
   if (done) done();
 }
 
@@ -58,15 +76,49 @@ bool TutorialStep_Count::Misconfigured() const {
   return missing != nullptr;
 }
 
+engine::Transform* TutorialStep_Count::Aim() const {
+  const PlayerManager* player = PlayerManager::instance.Get();
+  if (!nearestOf || !player || !resourceItem) return targetArrow.Get();
+  const engine::Vector3 from = player->transform().position();
+  engine::Transform* best = nullptr;
+  float bestDistance = 0;
+  for (const DamageableResource* source :
+       nearestOf->gameObject().GetComponentsInChildren<DamageableResource>()) {
+    const Damageable* d = source->damageable.Get();
+    if (!d || d->CurrentHP() <= 0 || !source->resourceItem ||
+        source->resourceItem->resourceName != resourceItem->resourceName)
+      continue;
+    const float distance = engine::math::Magnitude(from - d->transform().position());
+    if (!best || distance < bestDistance) {
+      best = &d->transform();
+      bestDistance = distance;
+    }
+  }
+  return best ? best : targetArrow.Get();
+}
+
 engine::Task TutorialStep_Count::TutorialProcess() {
   PlayerManager* player = PlayerManager::instance.Get();
   // Without a player component the arrow keeps the vehicle it was given in the scene.
-  tutorialArrow3D->SetTarget(
-      targetArrow.Get(), player ? &player->transform() : tutorialArrow3D->playerTransform.Get());
+  engine::Transform* vehicle =
+      player ? &player->transform() : tutorialArrow3D->playerTransform.Get();
+  engine::Transform* aim = Aim();
+  tutorialArrow3D->SetTarget(aim, vehicle);
   tutorialArrow3D->Activation(true);
-  if (lineArrow) lineArrow->ChangeArrowTarget(targetArrow.Get());
+  if (lineArrow) lineArrow->ChangeArrowTarget(aim);
   finished_ = false;
+  float sinceAim = 0;
   while (true) {
+    ShowHint(Remaining());
+    sinceAim += engine::Time::deltaTime();
+    if (nearestOf && sinceAim >= 0.25f) {  // a few times a second is quick enough to see
+      sinceAim = 0;
+      if (engine::Transform* now = Aim(); now != aim) {
+        aim = now;
+        tutorialArrow3D->SetTarget(aim, vehicle);
+        if (lineArrow) lineArrow->ChangeArrowTarget(aim);
+      }
+    }
     if (finished_) {
       if (resourceInventory)
         resourceInventory->OnResourceChangeEvent.Remove(this,
@@ -82,6 +134,43 @@ engine::Task TutorialStep_Count::TutorialProcess() {
 
 void TutorialManager::Awake() {
   Instance = this;
+  ShowHint({});
+}
+
+void TutorialManager::ShowHint(const std::string& line) {
+  engine::Text* text = hintText.Get();
+  if (!text) return;
+  text->text = line;
+  text->gameObject().SetActive(!line.empty());
+}
+
+engine::Task TutorialStep_Reach::TutorialProcess() {
+  PlayerManager* player = PlayerManager::instance.Get();
+  engine::Transform* vehicle =
+      player ? &player->transform() : tutorialArrow3D->playerTransform.Get();
+  tutorialArrow3D->SetTarget(targetArrow.Get(), vehicle);
+  tutorialArrow3D->Activation(true);
+  if (lineArrow) lineArrow->ChangeArrowTarget(targetArrow.Get());
+  while (true) {
+    ShowHint(0);
+    engine::Vector3 d =
+        (vehicle ? vehicle->position() : engine::Vector3{}) - targetArrow->position();
+    d.y = 0;
+    if (vehicle && engine::math::Magnitude(d) <= reachRadius) break;
+    co_await engine::NextFrame();
+  }
+  tutorialArrow3D->Activation(false);
+  if (lineArrow) lineArrow->ChangeArrowTarget(nullptr);
+}
+
+bool TutorialStep_Reach::Misconfigured() const {
+  const char* missing = !targetArrow       ? "targetArrow"
+                        : !tutorialArrow3D ? "tutorialArrow3D"
+                                           : nullptr;
+  if (missing)
+    engine::log::Error("tutorial: step '{0}' has no {1}; skipping it", gameObject().Name(),
+                       missing);
+  return missing != nullptr;
 }
 
 void TutorialManager::Start() {
@@ -107,7 +196,18 @@ void TutorialManager::StartTutorial(int tutorialIndex) {
 }
 
 BH_REFLECT(TutorialBase) {
-  return engine::TypeBuilder<TutorialBase>("TutorialBase").Build();
+  return engine::TypeBuilder<TutorialBase>("TutorialBase")
+      .Field<&TutorialBase::hint>("hint")
+      .Build();
+}
+
+BH_REFLECT(TutorialStep_Reach) {
+  return engine::TypeBuilder<TutorialStep_Reach>("TutorialStep_Reach")
+      .Field<&TutorialStep_Reach::tutorialArrow3D>("tutorialArrow3D")
+      .Field<&TutorialStep_Reach::targetArrow>("targetArrow")
+      .Field<&TutorialStep_Reach::lineArrow>("lineArrow")
+      .Field<&TutorialStep_Reach::reachRadius>("reachRadius")
+      .Build();
 }
 
 BH_REFLECT(TutorialStep_Crush) {
@@ -117,6 +217,7 @@ BH_REFLECT(TutorialStep_Crush) {
       .Field<&TutorialStep_Crush::resourceInventory>("resourceInventory")
       .Field<&TutorialStep_Crush::resourceItem>("resourceItem")
       .Field<&TutorialStep_Crush::lineArrow>("lineArrow")
+      .Field<&TutorialStep_Crush::nearestOf>("nearestOf")
       .Field<&TutorialStep_Crush::collectResourceCount>("collectResourceCount")
       .Build();
 }
@@ -128,10 +229,13 @@ BH_REFLECT(TutorialStep_Build) {
       .Field<&TutorialStep_Build::resourceInventory>("resourceInventory")
       .Field<&TutorialStep_Build::resourceItem>("resourceItem")
       .Field<&TutorialStep_Build::lineArrow>("lineArrow")
+      .Field<&TutorialStep_Build::nearestOf>("nearestOf")
       .Field<&TutorialStep_Build::dropResouceCount>("dropResouceCount")
       .Build();
 }
 
 BH_REFLECT(TutorialManager) {
-  return engine::TypeBuilder<TutorialManager>("TutorialManager").Build();
+  return engine::TypeBuilder<TutorialManager>("TutorialManager")
+      .Field<&TutorialManager::hintText>("hintText")
+      .Build();
 }
