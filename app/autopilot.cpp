@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_system.h"
 #include "game/decor/decor_scroll_button.h"
@@ -32,6 +33,7 @@
 #include "game/vehicle/input_manager.h"
 #include "game/vehicle/player_manager.h"
 #include "game/vehicle/player_upgrade.h"
+#include "game/vehicle/simple_car.h"
 
 using engine::Vector3;
 namespace math = engine::math;
@@ -51,8 +53,10 @@ constexpr float kPickupReach = 14.0f;
 constexpr float kLongestPark = 25.0f;
 // Seconds between taps on the decoration panels.
 constexpr float kTapInterval = 0.6f;
-// A harvest target that takes no hit for this long is left alone for kShunTime seconds.
+// A harvest target that takes no hit for this long, or an item not picked up after this long,
+// is left alone for kShunTime seconds.
 constexpr float kHarvestGiveUp = 25.0f;
+constexpr float kPickupGiveUp = 15.0f;
 constexpr float kShunTime = 60.0f;
 // Closer than this (metres, to the target's origin) the tool does not reach: back off first.
 constexpr float kTooClose = 1.6f;
@@ -175,6 +179,12 @@ void Autopilot::RefreshScene() {
   scene_.pad = GatherOne<UpgradePad>(world_);
   scene_.input = GatherOne<InputManager>(world_);
   scene_.agent = GatherOne<DamagerAgent>(world_);
+  scene_.solids.clear();
+  if (const SimpleCar* car = world_.FindObjectOfType<SimpleCar>()) {
+    for (engine::BoxCollider* box : world_.FindObjectsOfType<engine::BoxCollider>())
+      if (!box->isTrigger() && car->obstacleLayer.Contains(box->layer()))
+        scene_.solids.emplace_back(box);
+  }
   scene_.player = engine::Ref<PlayerManager>(PlayerManager::instance.Get());
 }
 
@@ -349,7 +359,12 @@ void Autopilot::Plan() {
   }
   if (goal_.action == Action::Harvest && goal_.target && IsAlive(*goal_.target)) {
     if (now - lastChange_ < kHarvestGiveUp) return;
-    shunned_.push_back({goal_.target, now + kShunTime});
+    Shun(goal_.target->Id());
+    goal_ = {};
+  }
+  // An item that lies out of reach (on a ledge, inside a rock): leave it for a while.
+  if (goal_.action == Action::Drive && goal_.item && now - goal_.since > kPickupGiveUp) {
+    Shun(goal_.item);
     goal_ = {};
   }
 
@@ -542,16 +557,16 @@ bool Autopilot::FetchRaw(const std::string& kind) {
     // Once per plan: the items on the ground now.
     lying_.clear();
     for (ResourceItem* item : world_.FindObjectsOfType<ResourceItem>())
-      if (IsLying(*item)) lying_.emplace_back(item);
+      if (IsLying(*item) && !InsideSolid(item->transform().position())) lying_.emplace_back(item);
     lyingFresh_ = true;
   }
   for (ResourceItem* item : Live(lying_)) {
-    if (item->ItemName() != kind || !IsLying(*item)) continue;
+    if (item->ItemName() != kind || !IsLying(*item) || Shunned(*item)) continue;
     const float d = FlatDistance(item->transform().position(), at);
     if (d < best) best = d, nearest = item;
   }
   if (nearest) {
-    SetDrive(nearest->transform().position(), 0.6f, "pick up " + kind);
+    SetDrive(nearest->transform().position(), 0.6f, "pick up " + kind, nearest->Id());
     return true;
   }
   Damageable* target = nullptr;
@@ -692,13 +707,18 @@ bool Autopilot::DisposeJunk(OrderManager& order) {
 
 // --- Goals ---------------------------------------------------------------------------------
 
-void Autopilot::SetDrive(const Vector3& point, float arrive, std::string label) {
-  if (goal_.action != Action::Drive || goal_.label != label) arrived_ = false;
+void Autopilot::SetDrive(const Vector3& point, float arrive, std::string label,
+                         engine::ObjectId item) {
+  const bool same = goal_.action == Action::Drive && goal_.label == label && goal_.item == item;
+  if (!same) arrived_ = false;
+  const double since = same ? goal_.since : world_.time().time;
   goal_ = {};
   goal_.action = Action::Drive;
   goal_.point = point;
   goal_.arrive = arrive;
   goal_.label = std::move(label);
+  goal_.item = item;
+  goal_.since = since;
 }
 
 void Autopilot::SetPark(const Vector3& point, float settle, std::string label) {
@@ -749,11 +769,28 @@ bool Autopilot::InReach(const Damageable& target) const {
   return false;
 }
 
-bool Autopilot::Shunned(const Damageable& target) const {
+bool Autopilot::Shunned(const engine::Object& object) const {
   const double now = world_.time().time;
-  for (const Shun& s : shunned_)
-    if (s.target.Get() == &target && now < s.until) return true;
+  for (const ShunEntry& s : shunned_)
+    if (s.id == object.Id() && now < s.until) return true;
   return false;
+}
+
+bool Autopilot::InsideSolid(const Vector3& point) const {
+  for (const engine::BoxCollider* box : Live(scene_.solids)) {
+    if (!box->enabled()) continue;
+    const Vector3 local = box->transform().InverseTransformPoint(point) - box->center();
+    const Vector3 half = box->size() * 0.5f;
+    if (std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z)
+      return true;
+  }
+  return false;
+}
+
+void Autopilot::Shun(const engine::ObjectId& id) {
+  const double now = world_.time().time;
+  std::erase_if(shunned_, [now](const ShunEntry& s) { return now >= s.until; });
+  shunned_.push_back({id, now + kShunTime});
 }
 
 void Autopilot::SetTap(const Vector3& pixel, std::string label) {

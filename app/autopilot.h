@@ -37,6 +37,7 @@
 #include "engine/math/math.h"
 
 namespace engine {
+class BoxCollider;
 class InputSystem;
 }  // namespace engine
 class CashCollect;
@@ -98,7 +99,9 @@ class Autopilot : public engine::WorldSystem {
     engine::Ref<Damageable> target;
     bool retreating = false;  ///< Harvest: backing off to come into the tool's reach again
     engine::Vector3 retreatPoint{0, 0, 0};
-    double until = 0;  ///< Leave, and a Harvest's retreat: when it ends in any case
+    double until = 0;       ///< Leave, and a Harvest's retreat: when it ends in any case
+    engine::ObjectId item;  ///< Drive: the item to pick up, if any
+    double since = 0;       ///< Drive: when the drive to `item` began
     engine::Vector3 tapPixel{0, 0, 0};
     std::string label;
   };
@@ -119,6 +122,8 @@ class Autopilot : public engine::WorldSystem {
     engine::Ref<UpgradePad> pad;
     engine::Ref<InputManager> input;
     engine::Ref<DamagerAgent> agent;
+    /// The solids the vehicle's probes stop at (its obstacle layers).
+    std::vector<engine::Ref<engine::BoxCollider>> solids;
     engine::Ref<PlayerManager> player;
   };
 
@@ -136,7 +141,8 @@ class Autopilot : public engine::WorldSystem {
   bool FetchCash();
   bool DisposeJunk(OrderManager& order);
 
-  void SetDrive(const engine::Vector3& point, float arrive, std::string label);
+  void SetDrive(const engine::Vector3& point, float arrive, std::string label,
+                engine::ObjectId item = {});
   void SetPark(const engine::Vector3& point, float settle, std::string label);
   void SetHarvest(Damageable& target);
   /// Drives out of the station at `point` so that coming back starts a new pass there.
@@ -150,8 +156,13 @@ class Autopilot : public engine::WorldSystem {
   void ActHarvest(float dt);
   /// Whether the vehicle's tool has `target` in its reach now.
   bool InReach(const Damageable& target) const;
-  /// Whether `target` was given up for a while (it took no hit for too long).
-  bool Shunned(const Damageable& target) const;
+  /// Whether `object` was given up for a while (a target that took no hit for too long, an
+  /// item that could not be picked up).
+  bool Shunned(const engine::Object& object) const;
+  /// Whether `point` lies inside a solid the vehicle cannot enter (an item that came to rest
+  /// under a rock, which items fall through).
+  bool InsideSolid(const engine::Vector3& point) const;
+  void Shun(const engine::ObjectId& id);
   engine::Vector3 VehiclePosition() const;
   int PileCount(const std::string& kind) const;
   int PileUsed() const;
@@ -189,11 +200,11 @@ class Autopilot : public engine::WorldSystem {
   int lastPile_ = -1;
   int32_t lastCash_ = -1;
   float lastHp_ = -1;
-  struct Shun {
-    engine::Ref<Damageable> target;
+  struct ShunEntry {
+    engine::ObjectId id;
     double until;
   };
-  std::vector<Shun> shunned_;
+  std::vector<ShunEntry> shunned_;
   double parkDoneAt_ = -100;
   std::string lastParked_;
   double lastTap_ = -100;
