@@ -2,12 +2,15 @@
 // Persistent key-value store: integer and text values by string key, kept in one SQLite file
 // (or in memory for tests). Main thread only.
 //
-// Durability: every setter is its own transaction, committed before the call returns (SQLite
-// autocommit), in WAL mode with synchronous=NORMAL. A killed process keeps every write whose
-// setter returned; a power cut may roll back the last commits but never leaves half a value.
+// Durability: a write outside a group is its own transaction, committed before the call
+// returns. The writes of one game step that must agree (an item leaving the pile and the order
+// it is credited to) go in one Group: one transaction, committed when the outermost group
+// ends, so a killed process keeps all of them or none. Native files use a WAL journal with
+// synchronous=NORMAL: a killed process keeps every committed write; a power cut may roll back
+// the last commits but never leaves half a value or half a group.
 //
 // Errors never throw and never crash. A failing read gives the fallback, a failing write
-// returns false. The first failure of a kind (operation and SQLite result code) writes one log
+// returns false. The first failure of a kind (operation and back-end code) writes one log
 // line tagged "store:"; later ones of that kind are only counted, and the store reports the
 // counts when it closes ("store: SetInt failed 41 more times ..."), so a broken disk does not
 // flood the log. A save file that is not a database or is corrupt at open is renamed aside to
@@ -16,6 +19,8 @@
 // once: the progress shows, changes fail. A file that cannot be opened at all gives an
 // in-memory store (with an error line naming the system's error), so the game still runs;
 // progress is then not saved.
+//
+// Where the values live is the back end's business (store_backend.h): SQLite natively.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,21 +30,9 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "engine/storage/store_backend.h"
 
 namespace engine {
-
-namespace storage_detail {
-struct DbCloser {
-  void operator()(sqlite3* db) const;
-};
-struct StmtFinalizer {
-  void operator()(sqlite3_stmt* stmt) const;
-};
-using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
-}  // namespace storage_detail
 
 class KeyValueStore {
  public:
@@ -56,6 +49,12 @@ class KeyValueStore {
                                                  Access access = Access::ReadWrite);
   /// A fresh, empty store that lives only as long as the object (tests, fallback).
   static std::unique_ptr<KeyValueStore> OpenInMemory();
+  /// A store on a back end the caller made (another platform's, or one that wraps the native
+  /// one in a test or a benchmark). `path` names the file behind it (empty: in memory);
+  /// `readOnly`: writes cannot reach it. A null back end gives a store that is not open: reads
+  /// fall back, writes fail.
+  static std::unique_ptr<KeyValueStore> WithBackend(std::unique_ptr<StoreBackend> backend,
+                                                    std::filesystem::path path, bool readOnly);
 
   /// The save file of the application `appFolder` (a plain folder name given by the app):
   /// $XDG_DATA_HOME/<appFolder>/save.db when XDG_DATA_HOME is set to an absolute path, else
@@ -70,6 +69,36 @@ class KeyValueStore {
   ~KeyValueStore();
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+  /// Groups the writes of one game step into one transaction, from its construction to its
+  /// destruction: they are committed together when the outermost group of the store ends, or
+  /// not at all. Groups nest: an inner group folds into the outermost one. Inside a group a
+  /// setter's true means the write is taken into the group; the group's commit makes it
+  /// durable. When a write inside fails (it logs as any failed write does), the whole group is
+  /// rolled back at once, with one more line, and its later writes return false; a failed
+  /// commit is logged and rolled back likewise. Reads inside a group see its writes.
+  ///
+  ///   {
+  ///     engine::Store::Group step;   // on the current store
+  ///     ... the step's setters ...
+  ///   }                              // committed here
+  ///
+  /// A group lives within one call on the main thread: never across a task's wait, never
+  /// beyond its store (asserted).
+  class Group {
+   public:
+    explicit Group(KeyValueStore& store);
+    /// A group on Store::Current().
+    Group();
+    ~Group();
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+   private:
+    KeyValueStore& store_;
+  };
+  /// Whether a group of this store is open.
+  bool InGroup() const { return groupDepth_ > 0; }
 
   /// The integer under `key`, or `fallback` when the key is missing, holds another type (text,
   /// a real number, a blob, NULL) or an integer outside the int32 range, or the read fails. A
@@ -97,7 +126,8 @@ class KeyValueStore {
   std::vector<std::pair<std::string, std::string>> Entries();
   /// Moves every committed write from the journal into the save file itself, so the file alone
   /// holds the whole progress (the app going to the background, where it may be killed). True
-  /// for an in-memory store; false after a log line on a store error.
+  /// for an in-memory store; false after a log line on a store error, or inside a group (whose
+  /// writes are not committed yet).
   bool Checkpoint();
 
   /// The file behind the store; empty for an in-memory store (also after a fallback).
@@ -109,26 +139,27 @@ class KeyValueStore {
 
  private:
   KeyValueStore() = default;
-  enum class OpenResult { Ok, Corrupt, Failed };
-  OpenResult Open(const std::string& target, int flags, bool readOnly, std::string* error);
-  /// Read-only, without the WAL index (which needs a writable folder); the last resort before
-  /// memory for a save that cannot be written.
-  OpenResult OpenImmutable(const std::filesystem::path& path, std::string* error);
-  bool Prepare(const char* sql, storage_detail::Statement* out, std::string* error);
-  void Reset();
+  void BeginGroup();
+  void EndGroup();
+  /// Runs one write through the back end: refuses it in a lost group, logs a failure, and
+  /// rolls back the group it was in.
+  template <class Op>
+  bool Write(std::string_view what, const std::string_view* key, Op&& op);
   // Log helpers: "store: <what> '<key>' failed: ..."; key nullptr for whole-store calls.
-  bool RunWrite(sqlite3_stmt* stmt, std::string_view what, const std::string_view* key);
   bool NotOpen(std::string_view what, const std::string_view* key);
   void LogError(std::string_view what, const std::string_view* key, int code);
   /// Counts a failure; true when it is the first of its kind (and is to be logged).
   bool FirstOfKind(std::string_view what, int code);
+  /// Logs what the back end reported of its own work since the last call.
+  void ReportBackgroundFailure();
   void ReportErrorCounts();
   /// One warning per key: `key` holds `held` where `wanted` was expected.
   void ReportWrongType(std::string_view key, std::string_view held, std::string_view wanted);
+  std::string Where() const;
 
   struct ErrorKind {
     std::string what;
-    int code;  // SQLite extended result code; -1 for "not open"
+    int code;  // the back end's code; -1 for "not open"
     int count;
   };
   std::vector<ErrorKind> errors_;           // a handful of kinds at most
@@ -136,12 +167,9 @@ class KeyValueStore {
 
   std::filesystem::path path_;
   bool readOnly_ = false;
-  // Declared before the statements, so the statements are finalised first.
-  storage_detail::DbHandle db_;
-  storage_detail::Statement get_;
-  storage_detail::Statement set_;  // upsert, for both value types
-  storage_detail::Statement delete_;
-  storage_detail::Statement deleteAll_;
+  std::unique_ptr<StoreBackend> backend_;  // null: not open
+  int groupDepth_ = 0;
+  bool groupLost_ = false;  // a write or the begin of the open group failed: it is rolled back
 };
 
 /// The process-wide current store that game code uses like global preferences. Main thread
@@ -169,6 +197,9 @@ class Store {
   static bool HasKey(std::string_view key) { return Current().HasKey(key); }
   static bool DeleteKey(std::string_view key) { return Current().DeleteKey(key); }
   static bool DeleteAll() { return Current().DeleteAll(); }
+
+  /// A write group on the current store (KeyValueStore::Group).
+  using Group = KeyValueStore::Group;
 };
 
 }  // namespace engine
