@@ -100,6 +100,8 @@ bool OrderManager::isAllOrderFinished() const {
 }
 
 void OrderManager::OnOrderCompletion(OrderInfo* /*order*/) {
+  // The listeners' flags, the next level and the next order's snapshot agree or none is kept.
+  engine::Store::Group completion;
   OnOrderCompletedEvent.Invoke();
   const int32_t level = std::min(orderLevel() + 1, kLastOrderLevel);
   orderLevel(level);
@@ -114,6 +116,7 @@ void OrderManager::OnResourceRecieved(OrderInfo* /*order*/) {
 
 void OrderManager::AddNewOrder(OrderInfo* order) {
   engine::log::Info(" 111 add new order");
+  engine::Store::Group start;  // the level and the new order's snapshot together
   orderInfoList.clear();
   orderInfoList.emplace_back(order);
   orderLevel(1);

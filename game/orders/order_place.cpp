@@ -1,6 +1,7 @@
 #include "game/orders/order_place.h"
 
 #include "engine/core/game_object.h"
+#include "engine/storage/key_value_store.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
 
@@ -72,15 +73,21 @@ engine::Task OrderPlace::CollectResources() {
     OrderInfo* order = CurrentOrderInfo();
     OrderManager* manager = orderManager.Get();
     if (order == nullptr || manager == nullptr) co_return;
-    if (!TakeStep(*order)) {
-      if (order->isOrderFinished()) manager->OnOrderCompletion(order);
-      co_return;
-    }
-    manager->OnResourceRecieved(order);
+    if (!DeliverStep(*order, *manager)) co_return;
     const float delay = collectDelayCurve.Evaluate(spent);
     spent += delay;
     co_await engine::WaitForSeconds(delay);
   }
+}
+
+bool OrderPlace::DeliverStep(OrderInfo& order, OrderManager& manager) {
+  engine::Store::Group step;
+  if (!TakeStep(order)) {
+    if (order.isOrderFinished()) manager.OnOrderCompletion(&order);
+    return false;
+  }
+  manager.OnResourceRecieved(&order);
+  return true;
 }
 
 bool OrderPlace::TakeStep(OrderInfo& order) {

@@ -8,6 +8,10 @@
 // step that takes nothing ends the pass, reporting the completion when the order is
 // finished. The first step comes at once on entering.
 //
+// Each step stores its writes in one store group: the items leave the stored inventory and
+// are credited to the stored order together, and a completion stores the next level, the next
+// order and the site's flags together, so a killed game keeps all of a step or none of it.
+//
 // Only colliders whose object carries a StackPlace (the vehicle's pile) start a pass; other
 // colliders in the volume are ignored. A site without an order to serve takes nothing.
 #include "engine/anim/animation_curve.h"
@@ -57,4 +61,6 @@ class OrderPlace : public engine::Component {
   engine::Task CollectResources();
   /// One step over the parts; true when anything was taken.
   bool TakeStep(OrderInfo& order);
+  // One step with its stored writes in one group; false when the pass ends.
+  bool DeliverStep(OrderInfo& order, OrderManager& manager);
 };

@@ -17,6 +17,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
 #include "game/items/resource_items_list.h"
+#include "game/lib/inventory/inventory_storing_manager.h"
 #include "game/orders/building_create.h"
 #include "game/orders/order_completion_building.h"
 #include "game/orders/order_completion_normal_building.h"
@@ -89,11 +90,18 @@ class SiteWorldTest : public items_test::ItemWorldTest {
     return orders.back().get();
   }
 
-  /// The player: vehicle with PlayerManager, pile (2 × 2, capacity) and inventory.
-  void MakeVehicle(int capacity = 30) {
+  /// The player: vehicle with PlayerManager, pile (2 × 2, capacity) and inventory; with a
+  /// `storedAs` key the inventory is stored under it after every change, as the game's
+  /// vehicle stores it.
+  void MakeVehicle(int capacity = 30, const std::string& storedAs = {}) {
     engine::GameObject* vehicle = MakeInactive("Vehicle");
     player = vehicle->AddComponent<PlayerManager>();
     inventory = vehicle->AddComponent<ResourceInventory>();
+    if (!storedAs.empty()) {
+      auto* storing = vehicle->AddComponent<Korvale::Inventory::InventoryStoringManager>();
+      storing->inventoryPrefsKey = storedAs;
+      storing->saveOnInventoryChanges = true;
+    }
     pile = MakePile({0, 0, 0}, capacity);
     pileCollider = pile->GetComponent<engine::Collider>();
     player->stackPlace = pile;
