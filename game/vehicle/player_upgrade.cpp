@@ -129,7 +129,9 @@ void PlayerUpgrade::CapacityButton() {
                         held);
       return;
     }
-    // The price leaves the inventory, then the next level, clamped to the list, is stored.
+    // The price leaves the inventory and the next level, clamped to the list, is stored, in
+    // one store group: a crash keeps both or neither.
+    engine::Store::Group upgrade;
     if (price > 0) Wallet()->Remove(kCashName, price);
     const int top = std::max(count, 1);
     const int next = level < top ? level + 1 : top;  // no overflow at the top of the int range

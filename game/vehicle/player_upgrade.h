@@ -8,7 +8,8 @@
 // Each step costs cash: `priceList` holds the price of the upgrade from level 1, from level 2,
 // and so on (a level past its end costs its last entry; an empty list makes upgrades free).
 // A press the player cannot pay for changes nothing and reports nothing. A paid press takes
-// the price from the player's inventory, then stores the new level. The button shows the price
+// the price from the player's inventory, then stores the new level, both in one store group. The
+// button shows the price
 // ("Upgrade 25", "Max") and is dimmed and not interactable while the player holds less cash than
 // that.
 //

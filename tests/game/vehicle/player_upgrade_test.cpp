@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/storage/key_value_store.h"
+#include "engine/storage/sqlite_backend.h"
 #include "engine/ui/ui_components.h"
+#include "game/lib/inventory/inventory_storing_manager.h"
 #include "game/shell/game_ui_panel.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
+#include "tests/engine/storage/commit_probe.h"
 #include "tests/support/world_fixture.h"
 
 using engine::Store;
@@ -201,6 +206,39 @@ TEST_F(PaidUpgradeTest, APressWithoutTheCashChangesNothingAndAPaidOneTakesThePri
   upgrade->CapacityButton();  // at the top: nothing more is taken
   EXPECT_EQ(wallet->GetItemAmount("cash"), 500);
   EXPECT_EQ(done, 3);
+}
+
+TEST_F(PaidUpgradeTest, APaidPressStoresThePriceAndTheLevelInOneCommit) {
+  std::string error;
+  auto owned =
+      std::make_unique<engine::testing::CommitProbe>(engine::SqliteBackend::OpenInMemory(&error));
+  engine::testing::CommitProbe* probe = owned.get();
+  Store::SetCurrent(engine::KeyValueStore::WithBackend(std::move(owned), {}, false));
+  engine::GameObject* player = MakeInactive("stored player");
+  wallet = player->AddComponent<ResourceInventory>();
+  auto* storing = player->AddComponent<Korvale::Inventory::InventoryStoringManager>();
+  storing->inventoryPrefsKey = "PlayerInventory";
+  storing->saveOnInventoryChanges = true;
+  player->SetActive(true);
+  wallet->Add("cash", 40);
+  MakePaid();
+  using Writes = std::vector<std::pair<std::string, std::string>>;
+  struct Press {
+    Writes writes;  // what the press stores, all in one commit
+  };
+  const Press presses[] = {
+      {{{"PlayerInventory", R"({"cash":30})"}, {"car_capacityLevel", "2"}}},
+      {{{"PlayerInventory", R"({"cash":5})"}, {"car_capacityLevel", "3"}}},
+      {{}},  // the top: nothing to pay, nothing stored, never a level beyond the list
+  };
+  for (const Press& p : presses) {
+    probe->writes.clear();
+    const int commitsBefore = probe->commits;
+    upgrade->CapacityButton();
+    EXPECT_EQ(probe->writes, p.writes);
+    EXPECT_EQ(probe->commits - commitsBefore, p.writes.empty() ? 0 : 1);
+  }
+  EXPECT_EQ(Store::GetInt("car_capacityLevel"), 3);
 }
 
 }  // namespace
