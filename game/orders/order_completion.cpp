@@ -42,7 +42,8 @@ void OrderCompletion::Start() {
 }
 
 void OrderCompletion::OnEnable() {
-  if (isCompleted() || !PlayerManager::instance) return;
+  // The focus view plays when a completion unlocks the site, not at every start.
+  if (!focusOnShow_ || isCompleted() || !PlayerManager::instance) return;
   if (UIManager* ui = UIManager::instance.Get(); ui && ui->IsDecorStartMenuActive()) return;
   focusTask_ = StartTask(FocuCameraDelay(), "FocuCameraDelay");
 }
@@ -57,6 +58,7 @@ void OrderCompletion::OnDisable() {
 }
 
 void OrderCompletion::OnOrderCompletion() {
+  completedNow_ = true;
   OrderManager* manager = orderManager.Get();
   completionTask_ = StartTask(CompletionAction(manager ? manager->CurrentOrderInfo() : nullptr),
                               "CompletionAction");
@@ -91,16 +93,19 @@ void OrderCompletion::LockSuccessors() {
 void OrderCompletion::UnlockSuccessors() {
   if (visiting_) return;
   visiting_ = true;
+  const bool outer = focusOnShow_;
   for (const engine::Ref<engine::GameObject>& next : nextBuildings) {
     engine::GameObject* site = next.Get();
     if (site == nullptr) continue;
     // Off and on again, so that every unlocked site passes through its show hook.
+    focusOnShow_ = completedNow_;
     site->SetActive(false);
     site->SetActive(true);
     ForEachHandlerIn(*site, [](OrderCompletion& handler) {
       if (handler.isCompleted()) handler.UnlockSuccessors();
     });
   }
+  focusOnShow_ = outer;
   visiting_ = false;
 }
 

@@ -64,7 +64,8 @@ class OrderCompletion : public engine::Component {
   /// Hides every object of `nextBuildings`, and everything reached from them.
   void LockSuccessors();
   /// Hides and shows every object of `nextBuildings`, then lets completed sites inside them
-  /// show their own successors.
+  /// show their own successors. Only an unlock that this run's completion causes plays the
+  /// shown sites' focus views; the unlocks that rebuild the map at a start do not.
   void UnlockSuccessors();
 
  protected:
@@ -76,8 +77,12 @@ class OrderCompletion : public engine::Component {
 
   engine::TaskHandle completionTask_;
   engine::TaskHandle focusTask_;
+  /// Set when this site's order is completed in this run (not restored as completed).
+  bool completedNow_ = false;
 
  private:
+  /// True while a completion of this run shows its successors.
+  static inline bool focusOnShow_ = false;
   engine::Task FocuCameraDelay();
   bool visiting_ = false;  // guards LockSuccessors/UnlockSuccessors against unlock cycles
 };

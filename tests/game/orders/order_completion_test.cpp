@@ -216,6 +216,23 @@ TEST_F(ChainTest, AnUnlockedSiteShowsItsFocusViewForTwoSeconds) {
   EXPECT_FALSE(view->activeSelf());
 }
 
+TEST_F(ChainTest, ARestartShowsNoFocusViewOfTheSitesItOpens) {
+  // The workshop finished in an earlier run: the house opens at the start, without its view;
+  // the first site, open from the start, shows none either.
+  engine::Store::SetInt("workshop_isCompleted", 1);
+  Build();
+  engine::GameObject* view = MakeInactive("HouseView", house.root);
+  engine::GameObject* firstView = MakeInactive("WorkshopView", workshop.root);
+  workshop.completion->focusCamera = firstView;
+  house.completion->focusCamera = view;
+  house.root->SetActive(false);  // shown again as a start's rebuild shows it
+  workshop.completion->UnlockSuccessors();
+  ASSERT_TRUE(Open(house));
+  Run(1.5f);
+  EXPECT_FALSE(view->activeSelf());
+  EXPECT_FALSE(firstView->activeSelf());
+}
+
 class StageTest : public OrderCompletionTest {};
 
 TEST_F(StageTest, StageIndexForEachProgress) {
