@@ -25,6 +25,7 @@ BH_REFLECT(OrderCompletion) {
       .Field<&OrderCompletion::completeParticle>("completeParticle")
       .Field<&OrderCompletion::nextBuildings>("nextBuildings")
       .Field<&OrderCompletion::focusCamera>("focusCamera")
+      .Field<&OrderCompletion::ordersToComplete>("ordersToComplete")
       .Build();
 }
 
@@ -60,8 +61,21 @@ void OrderCompletion::OnDisable() {
 void OrderCompletion::OnOrderCompletion() {
   completedNow_ = true;
   OrderManager* manager = orderManager.Get();
+  // The manager still holds the finished order's level: the count of orders finished.
+  if (manager && manager->OrderLevel() < ordersToComplete) {
+    StartTask(ShowNextOrder(), "ShowNextOrder");
+    return;
+  }
   completionTask_ = StartTask(CompletionAction(manager ? manager->CurrentOrderInfo() : nullptr),
                               "CompletionAction");
+}
+
+engine::Task OrderCompletion::ShowNextOrder() {
+  // As a completion waits before its unlock: the last items land on the panel first, then it
+  // is built again for the next order.
+  co_await engine::NextFrame();
+  co_await engine::WaitForSeconds(2.0f);
+  OnOrderShowEvent.Invoke();
 }
 
 engine::Task OrderCompletion::CompletionAction(OrderInfo* /*order*/) {

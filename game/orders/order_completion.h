@@ -14,6 +14,11 @@
 // before it is not complete, every site reached from it is hidden too, complete or not; when a
 // site root is shown, completed sites inside it show their successors again. So a stored
 // completion whose predecessors are not complete never opens a part of the map on its own.
+//
+// A site of several orders (a sequence, or one repeatable order served again) completes with
+// its `ordersToComplete`-th finished order; each earlier one lets the manager start the next
+// and shows it on the panel and at the place (OnOrderShowEvent) two seconds later, once the
+// last items have landed.
 #include <string>
 #include <vector>
 
@@ -41,6 +46,8 @@ class OrderCompletion : public engine::Component {
   std::vector<engine::Ref<engine::GameObject>> nextBuildings;
   /// A camera view of this site, shown for a moment when the site is unlocked.
   engine::Ref<engine::GameObject> focusCamera;
+  /// Finished orders that complete the site (1: the first one).
+  int ordersToComplete = 1;
 
   /// Subscribes to the manager's completion.
   void Awake() override;
@@ -57,6 +64,8 @@ class OrderCompletion : public engine::Component {
   virtual void OnOrderCompletion();
   /// The completion sequence; the base waits one frame.
   virtual engine::Task CompletionAction(OrderInfo* order);
+  /// Shows the order that follows a finished one that did not complete the site.
+  engine::Task ShowNextOrder();
 
   /// The stored completion flag.
   bool isCompleted() const;

@@ -11,11 +11,13 @@ BH_REFLECT(SellPackManager) {
       .Required<&SellPackManager::destructableBuildingObject>("destructableBuildingObject")
       .Required<&SellPackManager::missionOrderManager>("missionOrderManager")
       .Field<&SellPackManager::saveKey>("saveKey")
+      .Field<&SellPackManager::openFromStart>("openFromStart")
       .Operation("OnMissionCompleted", &SellPackManager::OnMissionCompleted)
       .Build();
 }
 
 bool SellPackManager::isCompleted() const {
+  if (openFromStart) return true;
   return StoredFlags::GetBool(CompletedKey(), false);
 }
 

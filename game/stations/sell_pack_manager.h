@@ -26,8 +26,10 @@ class SellPackManager : public engine::Component {
   engine::Ref<engine::GameObject> destructableBuildingObject;
   engine::Ref<OrderManager> missionOrderManager;
   std::string saveKey;
+  /// Designer input: the market is open from the start, without its mission (a later level's).
+  bool openFromStart = false;
 
-  /// The stored flag; false when absent.
+  /// The stored flag (false when absent); always true with openFromStart.
   bool isCompleted() const;
 
   /// The mission's completion: stores the flag and swaps the objects.

@@ -119,8 +119,9 @@ TEST_F(LevelFlowE2ETest, TheAutopilotPlaysLevelOneToTheCompletePanelAndNextOpens
   EXPECT_EQ(game.Scene(), "loading");
   const engine::Ref<LevelCompletePanel> old = game.Panel();
   ASSERT_TRUE(game.RunUntil(30, [&] { return !old && game.Panel(); }));
-  EXPECT_EQ(game.Scene(), LevelManager::LevelSceneName());
+  EXPECT_EQ(game.Scene(), "level2");
   EXPECT_EQ(engine::Store::GetInt("LN"), 2);
+  EXPECT_FALSE(game.PanelOpen());
   ExpectNoErrors();
 }
 
@@ -145,7 +146,24 @@ TEST_F(LevelFlowE2ETest, ARestartAfterNextResumesInTheNextLevelAndAStoredLevelWr
   EXPECT_EQ(engine::Store::GetInt("LN"), 2);
   Game again;
   ASSERT_TRUE(again.started);
-  EXPECT_EQ(again.Scene(), LevelManager::LevelSceneName());
+  EXPECT_EQ(again.Scene(), "level2");
+  ExpectNoErrors();
+}
+
+TEST_F(LevelFlowE2ETest, AfterTheLastLevelTheListWrapsAndTheNumberCountsOn) {
+  engine::Store::SetInt("LN", 3);
+  for (const char* key : {"l3_camp", "l3_well", "l3_forge", "l3_lodge", "l3_tavern", "l3_keep"})
+    engine::Store::SetInt(std::string(key) + "_isCompleted", 1);
+  Game game;
+  ASSERT_TRUE(game.started);
+  EXPECT_EQ(game.Scene(), "level3");
+  ASSERT_TRUE(game.RunUntil(10, [&] { return game.PanelOpen(); }));
+  EXPECT_EQ(game.Panel()->titleText->text, "Level 3 complete");
+  const engine::Ref<LevelCompletePanel> old = game.Panel();
+  game.NextButton()->Click();
+  ASSERT_TRUE(game.RunUntil(30, [&] { return !old && game.Panel(); }));
+  EXPECT_EQ(game.Scene(), "playable");
+  EXPECT_EQ(engine::Store::GetInt("LN"), 4);
   ExpectNoErrors();
 }
 
@@ -193,7 +211,7 @@ TEST_F(LevelFlowE2ETest, AProcessKilledRightAfterNextStartsInTheNextLevel) {
   EXPECT_EQ(engine::Store::GetInt("LN"), 2);
   Game game;
   ASSERT_TRUE(game.started);
-  EXPECT_EQ(game.Scene(), LevelManager::LevelSceneName());
+  EXPECT_EQ(game.Scene(), "level2");
 }
 
 }  // namespace

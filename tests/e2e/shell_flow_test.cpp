@@ -105,7 +105,7 @@ class ShellFlowTest : public ::testing::Test {
 };
 
 TEST_F(ShellFlowTest, StartUpLoadsTheLevelBehindTheBarAndATapStartsPlay) {
-  engine::Store::SetInt("LN", 2);  // wraps around a one-level list
+  engine::Store::SetInt("LN", 4);  // wraps around the three levels
   ASSERT_TRUE(StartGame());
   EXPECT_TRUE(sawLoading_);
   EXPECT_GT(barFill_, 0.9f);  // the switch waits for a nearly full bar
