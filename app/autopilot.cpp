@@ -19,6 +19,7 @@
 #include "game/harvest/damageable_resource.h"
 #include "game/harvest/damager_agent.h"
 #include "game/items/resource_item.h"
+#include "game/items/resource_item_name_enum.h"
 #include "game/orders/order_completion.h"
 #include "game/orders/order_manager.h"
 #include "game/orders/order_place.h"

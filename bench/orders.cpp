@@ -27,6 +27,7 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/storage/key_value_store.h"
+#include "game/items/resource_item_name_enum.h"
 #include "game/items/resource_items_list.h"
 #include "game/orders/order_manager.h"
 #include "game/orders/order_place.h"

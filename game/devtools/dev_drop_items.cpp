@@ -4,6 +4,7 @@
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "game/items/resource_item.h"
+#include "game/items/resource_item_name_enum.h"
 #include "game/items/resource_items_list.h"
 #include "game/vehicle/player_manager.h"
 

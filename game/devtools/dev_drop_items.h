@@ -10,7 +10,7 @@
 #include "engine/core/type_info.h"
 #include "engine/input/key.h"
 #include "engine/math/math.h"
-#include "game/items/resource_item_name_enum.h"
+#include "game/items/resource_item_name_fwd.h"
 
 class ResourceItemsList;
 
@@ -21,7 +21,7 @@ class DevDropItems : public engine::Component {
   /// The catalogue the items' template comes from.
   engine::Ref<ResourceItemsList> resourceItemsList;
   /// The kind dropped.
-  ResourceItemNameEnum resourceKind = ResourceItemNameEnum::brick;
+  ResourceItemNameEnum resourceKind{};
   /// Items per burst.
   int32_t dropCount = 6;
   /// Where the burst starts, in the vehicle's own axes from its origin (units).

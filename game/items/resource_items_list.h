@@ -10,7 +10,7 @@
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
 #include "game/items/resource_item.h"
-#include "game/items/resource_item_name_enum.h"
+#include "game/items/resource_item_name_fwd.h"
 
 class ResourceItemsList : public engine::Asset {
   BH_OBJECT(ResourceItemsList, engine::Asset)
@@ -26,7 +26,5 @@ class ResourceItemsList : public engine::Asset {
   /// null, with the error line "can't find item <name>", when there is none.
   ResourceItem* GetItemTemplate(std::string_view resourceName) const;
   /// The template of a kind, searched by the enumerator's name.
-  ResourceItem* GetItemTemplate(ResourceItemNameEnum kind) const {
-    return GetItemTemplate(ToString(kind));
-  }
+  ResourceItem* GetItemTemplate(ResourceItemNameEnum kind) const;
 };

@@ -3,6 +3,8 @@
 #include <limits>
 #include <string>
 
+#include "game/items/resource_item_name_enum.h"
+
 namespace engine {
 
 namespace {
@@ -21,10 +23,8 @@ bool ReadKind(const nlohmann::json& in, ResourceItemNameEnum& out, std::string& 
       return true;
     }
   }
-  error =
-      "resourceType: expected a resource kind (0 to 4 or brick, stone, log, woodPlank, "
-      "cash), got " +
-      fields::Describe(in);
+  error = "resourceType: expected a resource kind (" + ResourceItemNamesText() + "), got " +
+          fields::Describe(in);
   return false;
 }
 

@@ -5,17 +5,18 @@
 //
 //   {"resourceType": "brick", "resourceCount_default": 20, "currentResourceCount": 20}
 //
-// `resourceType` takes the kind's integer value (brick 0 … cash 4) or its name. The template
+// `resourceType` takes the kind's integer value (brick 0, stone 1, …) or its name; the default is
+// the first kind. The template
 // item is never authored: the order manager attaches it by kind when it builds a working copy.
 #include <cstdint>
 
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
 #include "game/items/resource_item.h"
-#include "game/items/resource_item_name_enum.h"
+#include "game/items/resource_item_name_fwd.h"
 
 struct OrderInfoPart {
-  ResourceItemNameEnum resourceType = ResourceItemNameEnum::brick;
+  ResourceItemNameEnum resourceType{};
   /// The amount asked for in all; only the progress reads it.
   int32_t resourceCount_default = 0;
   /// The kind's template item; attached with the working copy, never stored.

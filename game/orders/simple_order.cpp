@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/storage/json_util.h"
+#include "game/items/resource_item_name_enum.h"
 #include "game/orders/order_info.h"
 
 SimpleOrder::SimpleOrder(const OrderInfo& order) {
@@ -58,7 +59,8 @@ std::optional<SimpleOrder> SimpleOrder::FromJson(std::string_view text, std::str
   for (const engine::JsonRecord& entry : record->GetArray("parts")) {
     const int32_t kind = entry.GetInt("resourceType");
     if (!record->HasProblems() && ToString(static_cast<ResourceItemNameEnum>(kind)).empty()) {
-      problem = "unknown resourceType " + std::to_string(kind);
+      problem = "unknown resourceType " + std::to_string(kind) + " (kinds: " +
+                ResourceItemNamesText() + ")";
       return std::nullopt;
     }
     order.parts.push_back({static_cast<ResourceItemNameEnum>(kind),

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "game/items/resource_item_name_enum.h"
+#include "game/items/resource_item_name_fwd.h"
 
 class OrderInfo;
 
 struct SimpleOrderPart {
-  ResourceItemNameEnum resourceType = ResourceItemNameEnum::brick;
+  ResourceItemNameEnum resourceType{};
   int32_t resourceCount_default = 0;
   int32_t currentResourceCount = 0;
 };

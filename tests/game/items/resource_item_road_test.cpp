@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assets/asset_store.h"
+#include "game/items/resource_item_name_enum.h"
 #include "game/items/resource_item.h"
 #include "game/items/resource_items_list.h"
 #include "tests/game/items/item_fixture.h"

@@ -11,6 +11,7 @@
 
 #include "engine/storage/key_value_store.h"
 #include "game/items/resource_item.h"
+#include "game/items/resource_item_name_enum.h"
 #include "game/items/resource_items_list.h"
 #include "game/orders/order_info.h"
 #include "game/orders/order_manager.h"
@@ -29,7 +30,8 @@ class OrderWorldTest : public testkit::WorldTest {
   OrderWorldTest() {
     engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
     catalogue = std::make_unique<ResourceItemsList>();
-    for (std::string_view name : resource_item_names::kNames) {
+    for (int32_t k = 0; k < kResourceItemNameCount; ++k) {
+      const std::string_view name = ToString(static_cast<ResourceItemNameEnum>(k));
       engine::GameObject* root = world().CreateTemplate(std::string(name));
       auto* item = root->AddComponent<ResourceItem>();
       item->resourceName = std::string(name);

@@ -16,6 +16,7 @@
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
+#include "game/items/resource_item_name_enum.h"
 #include "game/items/resource_items_list.h"
 #include "game/lib/inventory/inventory_storing_manager.h"
 #include "game/orders/building_create.h"
@@ -54,8 +55,9 @@ class SiteWorldTest : public items_test::ItemWorldTest {
     engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
     engine::Analytics::SetCurrent(engine::Analytics::InMemory());
     catalogue = std::make_unique<ResourceItemsList>();
-    for (std::string_view name : resource_item_names::kNames)
-      catalogue->resourceItemsList.emplace_back(MakeTemplate(std::string(name)));
+    for (int32_t k = 0; k < kResourceItemNameCount; ++k)
+      catalogue->resourceItemsList.emplace_back(
+          MakeTemplate(std::string(ToString(static_cast<ResourceItemNameEnum>(k)))));
     packTemplate = world().CreateTemplate("Pack");
     packTemplate->AddComponent<Korvale::Stacking::StackTransform>();
     auto* pack = packTemplate->AddComponent<OrderPack>();
