@@ -55,8 +55,9 @@ Scene* Build() {
        {MakeBox(), MakeCylinder(8), MakeCone(7), MakeSphere(1), MakeRoundedBox(0.12f, 2)}) {
     scene->meshes.push_back(GpuMesh::Upload(m));
   }
-  for (std::string_view name : kResourceIconNames) {
-    scene->icons.push_back(Texture::FromImage(MakeResourceIcon(name, 64)));
+  for (std::string_view shape : ResourceIconShapes()) {
+    const Color colour{0.6f, 0.5f, 0.4f};
+    scene->icons.push_back(Texture::FromImage(MakeResourceIcon(shape, {&colour, 1}, 64)));
   }
   scene->tracks =
       Texture::FromImage(MakeStripeImage(8, 64, 8, {0.35f, 0.35f, 0.38f}, {0.12f, 0.12f, 0.14f}));

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace engine {
 
@@ -20,13 +21,13 @@ void RegisterIcon(std::string_view sprite, IconMaker make) {
     if (auto it = registry.find(sprite); it != registry.end()) registry.erase(it);
     return;
   }
-  registry.insert_or_assign(std::string(sprite), make);
+  registry.insert_or_assign(std::string(sprite), std::move(make));
 }
 
 IconMaker FindIcon(std::string_view sprite) {
   const auto& registry = Registry();
   const auto it = registry.find(sprite);
-  return it == registry.end() ? nullptr : it->second;
+  return it == registry.end() ? IconMaker{} : it->second;
 }
 
 std::vector<std::string> IconNames() {

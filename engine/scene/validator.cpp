@@ -27,8 +27,8 @@ Kind Classify(const std::string& path, const nlohmann::json& doc) {
   return Kind::kOther;
 }
 
-/// Checks one file in its own World; false after logging the failure.
-bool CheckFile(const fs::path& root, const std::string& path, Kind kind) {
+/// Loads one file in its own World; false after logging the failure.
+bool LoadFile(const fs::path& root, const std::string& path, Kind kind) {
   World scratch;
   AssetStore& store = AssetStore::Of(scratch);
   store.SetRoot(root);
@@ -54,6 +54,19 @@ bool CheckFile(const fs::path& root, const std::string& path, Kind kind) {
       return false;
     case Kind::kOther:
       return true;
+  }
+  return true;
+}
+
+/// A file is clean when it loads and nothing logs an error while it does: a data asset may
+/// check itself when it loads (OnLoaded) and report what is wrong as error lines.
+bool CheckFile(const fs::path& root, const std::string& path, Kind kind) {
+  LogCapture capture;
+  if (!LoadFile(root, path, kind)) return false;
+  for (const LogLine& line : capture.Lines()) {
+    if (line.level != LogLevel::Error) continue;
+    log::Error("validate: {0}: an error was logged while it loaded", ContentFileLabel(path));
+    return false;
   }
   return true;
 }

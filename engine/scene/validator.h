@@ -10,8 +10,10 @@ namespace engine {
 /// .json file is classified by its top-level key ("objects"/"scene", "template", "asset")
 /// and skipped when it has none (another format); such a scene is checked under its file name.
 /// Files go in path order; the first failure is logged as the loaders log it ("scene: …" or
-/// "assets: …") and the result is 1. A clean tree logs "validate: <n> files clean" and gives 0.
-/// Valid when no World is mid-frame.
+/// "assets: …") and the result is 1. A file that loads but logs an error line while loading
+/// (a data asset's own check in OnLoaded) fails too, with "validate: <file>: an error was
+/// logged while it loaded" after the error. A clean tree logs "validate: <n> files clean" and gives
+/// 0. Valid when no World is mid-frame.
 int ValidateAssets(const std::string& assetRoot);
 
 }  // namespace engine

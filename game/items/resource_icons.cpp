@@ -4,13 +4,10 @@
 #include <cassert>
 #include <cmath>
 #include <functional>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/log/log.h"
 #include "engine/math/math.h"
-#include "engine/render/icons.h"
 
 using engine::Color;
 using engine::PixelImage;
@@ -118,8 +115,10 @@ class Canvas {
 
 constexpr float kOutline = 0.035f;
 
-void DrawBrick(Canvas& c) {
-  const Color fill{0.80f, 0.38f, 0.25f}, light{0.91f, 0.53f, 0.38f}, dark{0.45f, 0.18f, 0.12f};
+using Palette = std::span<const Color>;
+
+void DrawBricks(Canvas& c, Palette p) {
+  const Color &fill = p[0], &light = p[1], &dark = p[2];
   const Vector2 half{0.19f, 0.12f};
   for (const Vector2 centre :
        {Vector2{0.29f, 0.34f}, Vector2{0.71f, 0.34f}, Vector2{0.5f, 0.62f}}) {
@@ -129,27 +128,25 @@ void DrawBrick(Canvas& c) {
   }
 }
 
-void DrawStone(Canvas& c) {
-  const Color back{0.52f, 0.54f, 0.57f}, fill{0.64f, 0.66f, 0.68f}, light{0.80f, 0.82f, 0.84f},
-      dark{0.30f, 0.32f, 0.35f};
+void DrawPebbles(Canvas& c, Palette p) {
+  const Color &fill = p[0], &back = p[1], &light = p[2], &dark = p[3];
   c.Outlined(Ellipse({0.66f, 0.56f}, {0.22f, 0.17f}, 20.0f), back, dark, kOutline);
   c.Outlined(RoundBox({0.44f, 0.40f}, {0.28f, 0.19f}, 0.15f, -12.0f), fill, dark, kOutline);
   c.Fill(Ellipse({0.36f, 0.48f}, {0.11f, 0.05f}, -12.0f), light);
 }
 
-void DrawLog(Canvas& c) {
-  const Color bark{0.55f, 0.34f, 0.18f}, barkLine{0.42f, 0.25f, 0.12f}, end{0.86f, 0.67f, 0.43f},
-      ring{0.66f, 0.46f, 0.26f}, dark{0.30f, 0.17f, 0.08f};
+void DrawLog(Canvas& c, Palette p) {
+  const Color &bark = p[0], &barkLine = p[1], &end = p[2], &ring = p[3], &dark = p[4];
   c.Outlined(RoundBox({0.44f, 0.5f}, {0.34f, 0.19f}, 0.12f), bark, dark, kOutline);
   c.Fill(Segment({0.22f, 0.42f}, {0.56f, 0.42f}, 0.012f), barkLine);
   c.Fill(Segment({0.16f, 0.57f}, {0.48f, 0.57f}, 0.012f), barkLine);
   c.Outlined(Ellipse({0.76f, 0.5f}, {0.14f, 0.19f}), end, dark, kOutline);
   const Shape ringShape = Ellipse({0.76f, 0.5f}, {0.07f, 0.10f});
-  c.Fill([ringShape](Vector2 p) { return std::abs(ringShape(p)) - 0.012f; }, ring);
+  c.Fill([ringShape](Vector2 q) { return std::abs(ringShape(q)) - 0.012f; }, ring);
 }
 
-void DrawPlank(Canvas& c) {
-  const Color fill{0.94f, 0.81f, 0.57f}, grain{0.80f, 0.64f, 0.40f}, dark{0.55f, 0.40f, 0.22f};
+void DrawPlanks(Canvas& c, Palette p) {
+  const Color &fill = p[0], &grain = p[1], &dark = p[2];
   for (const float y : {0.36f, 0.62f}) {
     const Vector2 centre{y < 0.5f ? 0.47f : 0.53f, y};
     const float angle = -10.0f;
@@ -160,9 +157,8 @@ void DrawPlank(Canvas& c) {
   }
 }
 
-void DrawCash(Canvas& c) {
-  const Color back{0.30f, 0.62f, 0.31f}, fill{0.40f, 0.76f, 0.38f}, band{0.92f, 0.95f, 0.80f},
-      emblem{0.24f, 0.53f, 0.26f}, dark{0.14f, 0.36f, 0.16f};
+void DrawNotes(Canvas& c, Palette p) {
+  const Color &fill = p[0], &back = p[1], &band = p[2], &emblem = p[3], &dark = p[4];
   c.Outlined(RoundBox({0.55f, 0.56f}, {0.34f, 0.20f}, 0.05f, 8.0f), back, dark, kOutline);
   const Shape note = RoundBox({0.46f, 0.44f}, {0.34f, 0.20f}, 0.05f);
   c.Outlined(note, fill, dark, kOutline);
@@ -170,39 +166,78 @@ void DrawCash(Canvas& c) {
   c.Outlined(Circle({0.46f, 0.44f}, 0.07f), emblem, dark, 0.015f);
 }
 
+// A shade derived from the kind's colour: towards white by `lighten`, else scaled by `scale`.
+struct Shade {
+  float lighten = 0.0f;
+  float scale = 1.0f;
+};
+
+Color Derive(const Color& base, Shade shade) {
+  if (shade.lighten > 0.0f)
+    return {math::Lerp(base.r, 1.0f, shade.lighten), math::Lerp(base.g, 1.0f, shade.lighten),
+            math::Lerp(base.b, 1.0f, shade.lighten), base.a};
+  return {base.r * shade.scale, base.g * shade.scale, base.b * shade.scale, base.a};
+}
+
+struct IconShape {
+  std::string_view name;
+  void (*draw)(Canvas&, Palette);
+  std::vector<Shade> shades;  // one per colour after the first
+};
+
+const std::vector<IconShape>& Shapes() {
+  static const std::vector<IconShape> shapes = {
+      {"bricks", DrawBricks, {{.lighten = 0.3f}, {.scale = 0.5f}}},
+      {"pebbles", DrawPebbles, {{.scale = 0.82f}, {.lighten = 0.45f}, {.scale = 0.47f}}},
+      {"log", DrawLog, {{.scale = 0.76f}, {.lighten = 0.6f}, {.lighten = 0.2f}, {.scale = 0.5f}}},
+      {"planks", DrawPlanks, {{.scale = 0.82f}, {.scale = 0.6f}}},
+      {"notes", DrawNotes, {{.scale = 0.8f}, {.lighten = 0.8f}, {.scale = 0.65f}, {.scale = 0.4f}}},
+  };
+  return shapes;
+}
+
+const IconShape* FindShape(std::string_view name) {
+  for (const IconShape& shape : Shapes())
+    if (shape.name == name) return &shape;
+  return nullptr;
+}
+
 }  // namespace
 
-PixelImage MakeResourceIcon(std::string_view name, int size) {
+std::span<const std::string_view> ResourceIconShapes() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const IconShape& shape : Shapes())
+      out.push_back(shape.name);
+    return out;
+  }();
+  return names;
+}
+
+int ResourceIconColorCount(std::string_view shape) {
+  const IconShape* found = FindShape(shape);
+  return found ? static_cast<int>(found->shades.size()) + 1 : 0;
+}
+
+std::vector<Color> ResourceIconPalette(std::string_view shape, std::span<const Color> colors) {
+  const IconShape* found = FindShape(shape);
+  if (!found || colors.empty()) return {};
+  std::vector<Color> palette(colors.begin(),
+                             colors.begin() + std::min(colors.size(), found->shades.size() + 1));
+  for (size_t i = palette.size(); i <= found->shades.size(); ++i)
+    palette.push_back(Derive(colors[0], found->shades[i - 1]));
+  return palette;
+}
+
+PixelImage MakeResourceIcon(std::string_view shape, std::span<const Color> colors, int size) {
   assert(size >= 8);
-  void (*draw)(Canvas&) = nullptr;
-  if (name == "brick") draw = DrawBrick;
-  if (name == "stone") draw = DrawStone;
-  if (name == "log") draw = DrawLog;
-  if (name == "woodPlank") draw = DrawPlank;
-  if (name == "cash") draw = DrawCash;
-  if (draw == nullptr) {
-    engine::log::Error("items: no icon for resource '{0}'", name);
+  const IconShape* found = FindShape(shape);
+  if (!found || colors.empty()) {
+    engine::log::Error("items: no icon shape '{0}'", shape);
     return {};
   }
+  const std::vector<Color> palette = ResourceIconPalette(shape, colors);
   Canvas canvas(std::max(size, 8));
-  draw(canvas);
+  found->draw(canvas, palette);
   return canvas.ToImage();
 }
-
-namespace {
-
-template <size_t I>
-PixelImage MakeIcon(int size) {
-  return MakeResourceIcon(kResourceIconNames[I], size);
-}
-
-template <size_t... I>
-bool RegisterAll(std::index_sequence<I...>) {
-  (engine::RegisterIcon("icon_" + std::string(kResourceIconNames[I]), &MakeIcon<I>), ...);
-  return true;
-}
-
-[[maybe_unused]] const bool registered =
-    RegisterAll(std::make_index_sequence<kResourceIconNames.size()>{});
-
-}  // namespace

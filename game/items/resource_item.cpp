@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "game/items/resource_kind.h"
 
 ResourceItem* ResourceItem::Create(engine::Transform* parent,
                                    const engine::Vector3& startPos) const {
@@ -26,5 +27,6 @@ BH_REFLECT(ResourceItem) {
       .Field<&ResourceItem::splashObjectHelper>("splashObjectHelper")
       .Required<&ResourceItem::objectRigidBody>("objectRigidBody")
       .Required<&ResourceItem::resourceCollider>("resourceCollider")
+      .Field<&ResourceItem::kind>("kind")
       .Build();
 }

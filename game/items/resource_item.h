@@ -31,6 +31,8 @@
 #include "game/lib/fsm/state_machine.h"
 #include "game/lib/inventory/inventory_item.h"
 
+class ResourceKind;
+
 class ResourceItem : public Korvale::FSM::StateMachine<ResourceStat>,
                      public Korvale::Inventory::IInventoryItem {
   BH_OBJECT(ResourceItem, Korvale::FSM::StateMachine<ResourceStat>)
@@ -41,9 +43,10 @@ class ResourceItem : public Korvale::FSM::StateMachine<ResourceStat>,
   static constexpr int kPickupLayer = GameLayers::kPickup;
 
   // Designer inputs, in declaration order.
-  /// One of "brick", "stone", "log", "woodPlank", "cash".
+  /// The kind: an enumerator name of ResourceItemNameEnum ("brick", "stone", …).
   std::string resourceName;
-  /// Name of the kind's icon picture ("icon_<resourceName>").
+  /// Name of the kind's icon picture ("icon_<resourceName>"), registered from `kind` when the
+  /// catalogue loads.
   std::string resourceIcon;
   engine::Ref<ResourceStat_Collect> resourceStat_Collect;
   engine::Ref<ResourceStat_Drop> resourceStat_Drop;
@@ -56,6 +59,8 @@ class ResourceItem : public Korvale::FSM::StateMachine<ResourceStat>,
   engine::Ref<engine::Rigidbody> objectRigidBody;
   /// The pickup trigger volume; only the states switch it on and off.
   engine::Ref<engine::Collider> resourceCollider;
+  /// The kind's facts (icon, colour, selling); the catalogue requires it of its templates.
+  engine::Ref<ResourceKind> kind;
 
   const std::string& ItemName() const override { return resourceName; }
 

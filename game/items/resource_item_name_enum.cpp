@@ -25,7 +25,7 @@ std::optional<ResourceItemNameEnum> ResourceItemNameFromString(std::string_view 
 
 const std::string& ResourceItemNamesText() {
   static const std::string text = [] {
-    std::string out = "0 to " + std::to_string(kResourceItemNameCount - 1) + " or ";
+    std::string out;
     for (size_t i = 0; i < kNames.size(); ++i) {
       if (i > 0) out += ", ";
       out += kNames[i];

@@ -35,5 +35,5 @@ std::string_view ToString(ResourceItemNameEnum kind);
 /// The kind a resource name stands for (ordinal, case-sensitive); none for another text.
 std::optional<ResourceItemNameEnum> ResourceItemNameFromString(std::string_view name);
 
-/// Every kind for a message: "0 to 4 or brick, stone, log, woodPlank, cash".
+/// Every kind's name for a message: "brick, stone, log, woodPlank, cash".
 const std::string& ResourceItemNamesText();

@@ -23,8 +23,9 @@ bool ReadKind(const nlohmann::json& in, ResourceItemNameEnum& out, std::string& 
       return true;
     }
   }
-  error = "resourceType: expected a resource kind (" + ResourceItemNamesText() + "), got " +
-          fields::Describe(in);
+  error = "resourceType: expected a resource kind (0 to " +
+          std::to_string(kResourceItemNameCount - 1) + " or " + ResourceItemNamesText() +
+          "), got " + fields::Describe(in);
   return false;
 }
 

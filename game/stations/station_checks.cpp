@@ -15,8 +15,10 @@ void ReportNotSet(const engine::Component& owner, const char* field) {
 bool RequireKind(const engine::Component& owner, const char* field, const ResourceItem* item) {
   if (!item) return false;
   if (ResourceItemNameFromString(item->resourceName)) return true;
-  engine::log::Error("stations: {0} on '{1}': field '{2}' names the unknown item \"{3}\"",
-                     owner.Type().name, owner.gameObject().Name(), field, item->resourceName);
+  engine::log::Error(
+      "stations: {0} on '{1}': field '{2}' names the unknown item \"{3}\" (kinds: {4})",
+      owner.Type().name, owner.gameObject().Name(), field, item->resourceName,
+      ResourceItemNamesText());
   return false;
 }
 

@@ -22,8 +22,8 @@ bool Require(const engine::Component& owner, const char* field, const engine::Re
 /// reference, such as a store key).
 void ReportNotSet(const engine::Component& owner, const char* field);
 
-/// False when `item` is missing, or, with one error line, when its `resourceName` is not one of
-/// the game's kinds ("brick", "stone", "log", "woodPlank", "cash").
+/// False when `item` is missing, or, with one error line that lists the kinds, when its
+/// `resourceName` is not one of ResourceItemNameEnum's names.
 bool RequireKind(const engine::Component& owner, const char* field, const ResourceItem* item);
 
 /// True while the primary pointer is down (a finger on the screen).

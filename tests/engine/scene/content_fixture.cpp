@@ -28,6 +28,11 @@ BH_REFLECT(TestBigMotor) {
       .Build();
 }
 
+void TestInput::OnLoaded() {
+  ++loadedCalls;
+  if (sensitivity < 0) engine::log::Error("test: {0}: sensitivity below 0", Name());
+}
+
 BH_REFLECT(TestInput) {
   return engine::TypeBuilder<TestInput>("TestInput")
       .Field<&TestInput::sensitivity>("sensitivity")

@@ -38,7 +38,8 @@ class TestInput : public engine::Asset {
   BH_OBJECT(TestInput, engine::Asset)
   float sensitivity = 1;
   int loadedCalls = 0;
-  void OnLoaded() override { ++loadedCalls; }
+  /// Checks itself as it loads: a sensitivity below 0 is an error line.
+  void OnLoaded() override;
 };
 
 class TestCatalog : public engine::Asset {

@@ -46,6 +46,19 @@ TEST_F(ValidatorTest, FirstBrokenFileGivesOneWithItsMessage) {
                                     "expected a number, got \"high\""));
 }
 
+TEST_F(ValidatorTest, AnErrorLoggedWhileLoadingFailsTheFile) {
+  // A data asset that checks itself when it loads, reached from a scene and on its own.
+  Write("data/input", R"({"asset": "TestInput", "name": "input", "fields": {"sensitivity": -1}})");
+  EXPECT_EQ(engine::ValidateAssets(root().string()), 1);
+  EXPECT_THAT(Errors(), ElementsAre("test: input: sensitivity below 0",
+                                    "validate: assets/data/input.json: an error was logged while "
+                                    "it loaded"));
+  log().Clear();
+  Write("data/input", R"({"asset": "TestInput", "name": "input", "fields": {"sensitivity": 2}})");
+  EXPECT_EQ(engine::ValidateAssets(root().string()), 0);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+}
+
 TEST_F(ValidatorTest, MissingRequiredReferenceNamesFileObjectAndField) {
   Write("templates/crate", R"({"template": {"name": "Crate", "children": [{"name": "Latch",
     "components": [{"type": "TestWheel"}, {"type": "TestHitch", "fields": {

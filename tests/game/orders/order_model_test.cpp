@@ -149,6 +149,12 @@ TEST_F(OrderModelTest, DesignersWriteKindsAsNamesOrNumbers) {
     EXPECT_FALSE(ops->read(nlohmann::json::parse(text), &part, ctx, error)) << text;
     EXPECT_FALSE(error.empty()) << text;
   }
+  // A kind outside the enumeration is named with every kind there is.
+  error.clear();
+  EXPECT_FALSE(ops->read(nlohmann::json::parse(R"({"resourceType":"ore"})"), &part, ctx, error));
+  EXPECT_EQ(error,
+            "resourceType: expected a resource kind (0 to 4 or brick, stone, log, woodPlank, "
+            "cash), got \"ore\"");
 }
 
 }  // namespace

@@ -263,7 +263,8 @@ TEST_F(FactoryTest, BadContentIsOneLineNamingTheObjectAndTheFactoryStaysIdle) {
   root->SetActive(true);
   EXPECT_TRUE(
       log().Contains("stations: FactoryManager on 'Kiln': field 'resourceItem_input' "
-                     "names the unknown item \"cobble\""));
+                     "names the unknown item \"cobble\" (kinds: brick, stone, log, "
+                     "woodPlank, cash)"));
   ResourceItem* item = Spawn(*logKind, {0, 0, 0});
   bad->stackPlace_input->AddToStack(item);
   Steps(10);

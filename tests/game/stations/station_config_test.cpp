@@ -61,7 +61,7 @@ TEST_F(StationConfigTest, OneLineNamesTheObjectAndTheField) {
          producer->stackPlace = Pile(go);
        },
        "stations: CashProducerManager on 'Broken': field 'resourceItem' names the unknown item "
-       "\"coin\""},
+       "\"coin\" (kinds: brick, stone, log, woodPlank, cash)"},
       {"market unlock without a store key",
        [this](engine::GameObject* go) {
          auto* unlock = go->AddComponent<SellPackManager>();
