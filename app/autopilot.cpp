@@ -20,6 +20,7 @@
 #include "game/harvest/damager_agent.h"
 #include "game/items/resource_item.h"
 #include "game/items/resource_item_name_enum.h"
+#include "game/items/resource_kind.h"
 #include "game/orders/order_completion.h"
 #include "game/orders/order_manager.h"
 #include "game/orders/order_place.h"
@@ -77,13 +78,12 @@ bool IsUnder(const engine::GameObject& object, const engine::GameObject& root) {
 }
 
 // The kind of item a harvestable object releases; empty when none is known.
-const std::string& DropKind(const Damageable& d) {
-  static const std::string kNone;
-  if (const auto* part = dynamic_cast<const DamageablePart*>(&d))
-    return part->resourceItem ? part->resourceItem->ItemName() : kNone;
+// The item template a damageable releases; null when none.
+const ResourceItem* DropTemplate(const Damageable& d) {
+  if (const auto* part = dynamic_cast<const DamageablePart*>(&d)) return part->resourceItem.Get();
   if (const auto* res = d.gameObject().GetComponentInChildren<DamageableResource>())
-    return res->resourceItem ? res->resourceItem->ItemName() : kNone;
-  return kNone;
+    return res->resourceItem.Get();
+  return nullptr;
 }
 
 // Health as a share of full; a breaker made of pieces keeps its own count.
@@ -170,8 +170,12 @@ void Autopilot::RefreshScene() {
   Gather(world_, scene_.startPanels);
   Gather(world_, scene_.damageables);
   scene_.dropKinds.clear();
-  for (const engine::Ref<Damageable>& d : scene_.damageables)
-    scene_.dropKinds.push_back(DropKind(*d));
+  scene_.dropSells.clear();
+  for (const engine::Ref<Damageable>& d : scene_.damageables) {
+    const ResourceItem* drop = DropTemplate(*d);
+    scene_.dropKinds.push_back(drop ? drop->ItemName() : std::string());
+    scene_.dropSells.push_back(drop && drop->kind && drop->kind->harvestToSell);
+  }
   Gather(world_, scene_.factories);
   Gather(world_, scene_.cashPoints);
   Gather(world_, scene_.markets);
@@ -648,19 +652,16 @@ bool Autopilot::FetchCash() {
     return true;
   }
   if (market) {
-    // Something to sell: whatever is nearest to harvest.
-    Damageable* target = nullptr;
+    // Something to sell: the nearest harvest of a kind worth selling (its ResourceKind).
+    const std::string* sellKind = nullptr;
     best = std::numeric_limits<float>::max();
     for (size_t i = 0; i < scene_.damageables.size(); ++i) {
       Damageable* d = scene_.damageables[i].Get();
-      if (!d || scene_.dropKinds[i].empty() || !IsAlive(*d) || Shunned(*d)) continue;
+      if (!d || !scene_.dropSells[i] || !IsAlive(*d) || Shunned(*d)) continue;
       const float dist = FlatDistance(d->transform().position(), at);
-      if (dist < best) best = dist, target = d;
+      if (dist < best) best = dist, sellKind = &scene_.dropKinds[i];
     }
-    if (target && PileFree() > 0) {
-      for (const char* kind : {"log", "stone", "brick"})
-        if (FetchRaw(kind)) return true;
-    }
+    if (sellKind && PileFree() > 0 && FetchRaw(*sellKind)) return true;
   }
   if (pickup) {
     SetPark(pickup->triggerHelper->transform().position(), 3.0f, "collect cash");

@@ -114,6 +114,7 @@ class Autopilot : public engine::WorldSystem {
     std::vector<engine::Ref<StartPanel>> startPanels;
     std::vector<engine::Ref<Damageable>> damageables;
     std::vector<std::string> dropKinds;  ///< the kind each damageable releases
+    std::vector<bool> dropSells;         ///< whether that kind is harvested to sell
     std::vector<engine::Ref<FactoryManager>> factories;
     std::vector<engine::Ref<CashCollect>> cashPoints;
     std::vector<engine::Ref<SellMarket>> markets;
