@@ -66,7 +66,8 @@ TEST_F(ResourceItemTest, EnumNamesAreTheResourceNames) {
     EXPECT_EQ(ToString(row.kind), row.name);
     EXPECT_EQ(ResourceItemNameFromString(row.name), row.kind);
   }
-  EXPECT_EQ(ToString(static_cast<ResourceItemNameEnum>(5)), "");
+  EXPECT_EQ(ToString(static_cast<ResourceItemNameEnum>(kResourceItemNameCount)), "");
+  EXPECT_EQ(ToString(static_cast<ResourceItemNameEnum>(-1)), "");
   EXPECT_FALSE(ResourceItemNameFromString("Brick").has_value());
 }
 
@@ -89,12 +90,12 @@ TEST_F(ResourceItemTest, CatalogueFindsTheFirstTemplateOfANameOrLogs) {
   EXPECT_TRUE(log().Contains(engine::LogLevel::Error, "can't find item Brick"));
 }
 
-TEST_F(ResourceItemTest, TheFiveTemplatesLoadAndTheCatalogueResolvesThem) {
+TEST_F(ResourceItemTest, EveryKindsTemplateLoadsAndTheCatalogueResolvesThem) {
   auto* catalogue = engine::Assets::Load<ResourceItemsList>("data/resourceItemsList");
   ASSERT_NE(catalogue, nullptr) << ::testing::PrintToString(log().Texts());
-  ASSERT_EQ(catalogue->AllResourceItems().size(), 5u);
+  ASSERT_EQ(catalogue->AllResourceItems().size(), static_cast<size_t>(kResourceItemNameCount));
 
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kResourceItemNameCount; ++i) {
     const auto kind = static_cast<ResourceItemNameEnum>(i);
     const std::string name(ToString(kind));
     SCOPED_TRACE(name);

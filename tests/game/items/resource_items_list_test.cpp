@@ -49,17 +49,20 @@ struct ProblemCase {
 };
 
 TEST_F(CatalogueCheckTest, EachProblemIsNamed) {
+  const std::string kinds = ResourceItemNamesText();
+  const std::string next = "item " + std::to_string(kResourceItemNameCount);
   const std::vector<ProblemCase> cases = {
       {"complete", [](CatalogueCheckTest&) {}, {}},
       {"unknown name",
-       [](CatalogueCheckTest& t) { t.Add("ore"); },
-       {"item 5 ('ore'): resourceName \"ore\" is not a kind (brick, stone, log, woodPlank, "
-        "cash)"}},
+       [](CatalogueCheckTest& t) { t.Add("gravel"); },
+       {next + " ('gravel'): resourceName \"gravel\" is not a kind (" + kinds + ")"}},
       {"second template",
        [](CatalogueCheckTest& t) { t.Add("stone"); },
-       {"item 5 ('stone'): a second template for \"stone\" (item 1 is the first)"}},
+       {next + " ('stone'): a second template for \"stone\" (item 1 is the first)"}},
       {"kind without a template",
-       [](CatalogueCheckTest& t) { t.catalogue.resourceItemsList.pop_back(); },
+       [](CatalogueCheckTest& t) {
+         t.catalogue.resourceItemsList.erase(t.catalogue.resourceItemsList.begin() + 4);
+       },
        {"no template for the kind \"cash\""}},
       {"empty entry",
        [](CatalogueCheckTest& t) { t.catalogue.resourceItemsList[4] = nullptr; },

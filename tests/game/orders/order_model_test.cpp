@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/type_info.h"
+#include "game/items/resource_item_name_enum.h"
 #include "game/orders/order_info.h"
 #include "game/orders/simple_order.h"
 #include "tests/game/orders/order_fixture.h"
@@ -142,8 +143,8 @@ TEST_F(OrderModelTest, DesignersWriteKindsAsNamesOrNumbers) {
   EXPECT_EQ(part.resourceType, K::cash);
 
   const char* bad[] = {
-      R"({"resourceType":"Brick"})",      R"({"resourceType":5})", R"({"resourceType":-1})",
-      R"({"resourceCount_default":1.5})", R"({"count":3})",        R"([0,1,2])"};
+      R"({"resourceType":"Brick"})",      R"({"resourceType":99})", R"({"resourceType":-1})",
+      R"({"resourceCount_default":1.5})", R"({"count":3})",         R"([0,1,2])"};
   for (const char* text : bad) {
     error.clear();
     EXPECT_FALSE(ops->read(nlohmann::json::parse(text), &part, ctx, error)) << text;
@@ -151,10 +152,10 @@ TEST_F(OrderModelTest, DesignersWriteKindsAsNamesOrNumbers) {
   }
   // A kind outside the enumeration is named with every kind there is.
   error.clear();
-  EXPECT_FALSE(ops->read(nlohmann::json::parse(R"({"resourceType":"ore"})"), &part, ctx, error));
-  EXPECT_EQ(error,
-            "resourceType: expected a resource kind (0 to 4 or brick, stone, log, woodPlank, "
-            "cash), got \"ore\"");
+  EXPECT_FALSE(ops->read(nlohmann::json::parse(R"({"resourceType":"gravel"})"), &part, ctx, error));
+  EXPECT_EQ(error, "resourceType: expected a resource kind (0 to " +
+                       std::to_string(kResourceItemNameCount - 1) + " or " +
+                       ResourceItemNamesText() + "), got \"gravel\"");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/anim/animation.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/ui/ui_components.h"
+#include "game/items/resource_item_name_enum.h"
 #include "game/lib/stacking/stackable.h"
 #include "game/stations/factory_capacity_ui.h"
 #include "game/stations/factory_input.h"
@@ -263,8 +264,8 @@ TEST_F(FactoryTest, BadContentIsOneLineNamingTheObjectAndTheFactoryStaysIdle) {
   root->SetActive(true);
   EXPECT_TRUE(
       log().Contains("stations: FactoryManager on 'Kiln': field 'resourceItem_input' "
-                     "names the unknown item \"cobble\" (kinds: brick, stone, log, "
-                     "woodPlank, cash)"));
+                     "names the unknown item \"cobble\" (kinds: " +
+                     ResourceItemNamesText() + ")"));
   ResourceItem* item = Spawn(*logKind, {0, 0, 0});
   bad->stackPlace_input->AddToStack(item);
   Steps(10);

@@ -9,6 +9,7 @@
 #include "engine/anim/animation.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
+#include "game/items/resource_item_name_enum.h"
 #include "game/lib/stacking/stack_transform.h"
 #include "game/orders/order_manager.h"
 #include "game/shell/trigger_helper.h"
@@ -48,7 +49,7 @@ struct BadCase {
   const char* name;
   /// Builds the station on the inactive object "Broken"; the object is then woken.
   std::function<void(engine::GameObject*)> build;
-  const char* line;
+  std::string line;
 };
 
 TEST_F(StationConfigTest, OneLineNamesTheObjectAndTheField) {
@@ -61,7 +62,8 @@ TEST_F(StationConfigTest, OneLineNamesTheObjectAndTheField) {
          producer->stackPlace = Pile(go);
        },
        "stations: CashProducerManager on 'Broken': field 'resourceItem' names the unknown item "
-       "\"coin\" (kinds: brick, stone, log, woodPlank, cash)"},
+       "\"coin\" (kinds: " +
+           ResourceItemNamesText() + ")"},
       {"market unlock without a store key",
        [this](engine::GameObject* go) {
          auto* unlock = go->AddComponent<SellPackManager>();
