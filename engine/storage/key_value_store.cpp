@@ -134,9 +134,9 @@ void KeyValueStore::LogError(std::string_view what, const std::string_view* key,
 
 void KeyValueStore::ReportBackgroundFailure() {
   if (!backend_) return;
-  if (const Code rc = backend_->TakeBackgroundFailure(); rc != StoreBackend::kOk) {
-    LogError("background checkpoint", nullptr, rc);
-  }
+  const Code rc = backend_->TakeBackgroundFailure();
+  if (rc == StoreBackend::kOk || !FirstOfKind("background checkpoint", rc)) return;
+  log::Error("store: background checkpoint failed: {} ({})", backend_->CodeName(rc), Where());
 }
 
 bool KeyValueStore::NotOpen(std::string_view what, const std::string_view* key) {

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/log/log.h"
+#include "engine/storage/wal_checkpointer.h"
 
 namespace engine {
 
@@ -32,11 +33,15 @@ using storage_detail::Statement;
 
 // One table; the value column has no declared type, so each value keeps the storage class it
 // was written with (INTEGER or TEXT) and a read can tell the two apart.
+// journal_restarts holds one row that the checkpoint thread rewrites to start the journal
+// afresh (wal_checkpointer.h); it is no part of the values.
 constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS journal_restarts (id INTEGER PRIMARY KEY, n INTEGER NOT NULL)";
 
-// Milliseconds a write waits for another process (a tool reading the save) to let go.
-constexpr int kBusyTimeoutMs = 250;
+// Milliseconds a write waits for another connection (the checkpoint thread's journal restart,
+// a tool reading the save) to let go of the lock.
+const int kBusyTimeoutMs = 250;
 
 bool IsCorruptCode(int code) {
   int primary = code & 0xff;
@@ -155,7 +160,31 @@ bool MoveAside(const fs::path& path, fs::path* aside, std::string* error) {
 
 }  // namespace
 
-SqliteBackend::~SqliteBackend() = default;
+SqliteBackend::~SqliteBackend() {
+  checkpointer_.reset();  // its connection closes before the game's, which is the last
+}
+
+int SqliteBackend::OnCommit(void* self, sqlite3* /*db*/, const char* /*name*/, int frames) {
+  static_cast<SqliteBackend*>(self)->checkpointer_->Nudge(frames);
+  return SQLITE_OK;
+}
+
+void SqliteBackend::StartCheckpointer(const fs::path& path) {
+  int code = SQLITE_OK;
+  checkpointer_ = WalCheckpointer::Start(path.string(), &code);
+  if (!checkpointer_) {
+    log::Warning("store: no checkpoint thread for '{}' ({}); SQLite checkpoints inside the writes",
+                 path.string(), sqlite3_errstr(code));
+    return;
+  }
+  sqlite3_wal_autocheckpoint(db_.get(), 0);
+  sqlite3_wal_hook(db_.get(), &SqliteBackend::OnCommit, this);
+  // A fresh or emptied journal's first commit syncs its header: pay it here, at the start.
+  if (const int rc = WalCheckpointer::RestartJournal(db_.get()); rc != SQLITE_OK) {
+    log::Warning("store: cannot start the journal of '{}' afresh ({})", path.string(),
+                 ErrorText(db_.get(), rc));
+  }
+}
 
 bool SqliteBackend::Prepare(const char* sql, Statement* out, std::string* error) {
   sqlite3_stmt* raw = nullptr;
@@ -169,6 +198,7 @@ bool SqliteBackend::Prepare(const char* sql, Statement* out, std::string* error)
 }
 
 void SqliteBackend::Reset() {
+  checkpointer_.reset();
   get_.reset();
   set_.reset();
   delete_.reset();
@@ -191,7 +221,8 @@ SqliteBackend::OpenResult SqliteBackend::Open(const std::string& target, int fla
     return IsCorruptCode(rc) ? OpenResult::Corrupt : OpenResult::Failed;
   }
   sqlite3_extended_result_codes(db_.get(), 1);
-  sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+  sqlite3_busy_handler(db_.get(), &WalCheckpointer::SpinBusyHandler,
+                       const_cast<int*>(&kBusyTimeoutMs));
 
   auto fail = [&](int code) {
     *error = ErrorText(db_.get(), code);
@@ -321,6 +352,7 @@ SqliteBackend::Opened SqliteBackend::OpenFile(const fs::path& path, bool readOnl
         path.string());
   }
   const bool writesFail = backend->readOnly_;
+  if (!writesFail) backend->StartCheckpointer(path);
   return {std::move(backend), writesFail};
 }
 
@@ -424,9 +456,24 @@ void SqliteBackend::Rollback() {
 
 StoreBackend::Code SqliteBackend::Checkpoint() {
   if (inMemory_ || readOnly_) return kOk;
+  if (checkpointer_) checkpointer_->Release();  // its reader would make this wait
   const int rc =
       sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  // The emptied journal's next commit writes and syncs its header: the thread's, not a game's.
+  if (rc == SQLITE_OK && checkpointer_) checkpointer_->AskRestart();
   return rc == SQLITE_OK ? kOk : rc;
+}
+
+void SqliteBackend::WaitForCheckpoints() {
+  if (checkpointer_) checkpointer_->WaitIdle();
+}
+
+int SqliteBackend::JournalRestarts() const {
+  return checkpointer_ ? checkpointer_->restarts() : 0;
+}
+
+StoreBackend::Code SqliteBackend::TakeBackgroundFailure() {
+  return checkpointer_ ? checkpointer_->TakeFailure() : kOk;
 }
 
 std::string SqliteBackend::Describe(Code code) {

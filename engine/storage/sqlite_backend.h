@@ -3,6 +3,9 @@
 // in memory), WAL journal with synchronous=NORMAL. KeyValueStore::OpenFile and OpenInMemory
 // make one; nothing else needs to name it.
 //
+// Checkpoints run off the game's thread (wal_checkpointer.h): the game's connection has
+// SQLite's automatic checkpoint turned off, and no write of it carries one.
+//
 // Opening never fails outright: a file that is no database or is corrupt is renamed aside to
 // "<path>.corrupt-<N>" and a fresh file is started at the path; a save that exists but cannot
 // be written is opened read-only; each case is said in one log line. Only when nothing opens
@@ -17,6 +20,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+
+class WalCheckpointer;
 
 namespace storage_detail {
 struct DbCloser {
@@ -55,8 +60,14 @@ class SqliteBackend final : public StoreBackend {
   Code Commit() override;
   void Rollback() override;
   Code Checkpoint() override;
+  Code TakeBackgroundFailure() override;
   std::string Describe(Code code) override;
   std::string CodeName(Code code) override;
+
+  /// Blocks until the checkpoint thread has nothing asked for or running (tests, benchmarks).
+  void WaitForCheckpoints();
+  /// Times the thread folded the whole journal and started it afresh, since the open.
+  int JournalRestarts() const;
 
  private:
   SqliteBackend() = default;
@@ -68,6 +79,10 @@ class SqliteBackend final : public StoreBackend {
   bool Prepare(const char* sql, storage_detail::Statement* out, std::string* error);
   Code Run(sqlite3_stmt* stmt);
   void Reset();
+  /// Hands the checkpoints to a thread (a writable file only).
+  void StartCheckpointer(const std::filesystem::path& path);
+  /// SQLite's WAL hook: after each commit of the game's connection.
+  static int OnCommit(void* self, sqlite3* db, const char* name, int frames);
 
   bool inMemory_ = false;
   bool readOnly_ = false;
@@ -80,6 +95,8 @@ class SqliteBackend final : public StoreBackend {
   storage_detail::Statement begin_;
   storage_detail::Statement commit_;
   storage_detail::Statement rollback_;
+  // Last, so it stops before the statements and the connection go.
+  std::unique_ptr<WalCheckpointer> checkpointer_;
 };
 
 }  // namespace engine

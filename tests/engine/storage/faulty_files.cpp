@@ -45,6 +45,10 @@ int Truncate(sqlite3_file* f, sqlite3_int64 size) {
   return Real(f)->pMethods->xTruncate(Real(f), size);
 }
 int Sync(sqlite3_file* f, int flags) {
+  if (g_faults) {
+    ++(std::this_thread::get_id() == g_faults->maker ? g_faults->syncsHere
+                                                     : g_faults->syncsElsewhere);
+  }
   return Real(f)->pMethods->xSync(Real(f), flags);
 }
 int FileSize(sqlite3_file* f, sqlite3_int64* size) {

@@ -6,7 +6,9 @@
 //   FaultyFiles files;
 //   files.readOnlyFile = true;   // the save file cannot be written
 //   auto store = KeyValueStore::OpenFile(path);
+#include <atomic>
 #include <cerrno>
+#include <thread>
 
 namespace engine::testing {
 
@@ -28,6 +30,11 @@ class FaultyFiles {
 
   /// Writes refused so far.
   int refusedWrites = 0;
+  /// Syncs (fsync) of any of the store's files so far, by the thread that asked: the thread
+  /// that made this object (the game's, in a test) or any other (the checkpoint thread).
+  std::atomic<int> syncsHere{0};
+  std::atomic<int> syncsElsewhere{0};
+  const std::thread::id maker = std::this_thread::get_id();
 };
 
 }  // namespace engine::testing
