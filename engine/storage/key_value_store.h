@@ -20,7 +20,10 @@
 // in-memory store (with an error line naming the system's error), so the game still runs;
 // progress is then not saved.
 //
-// Where the values live is the back end's business (store_backend.h): SQLite natively.
+// Where the values live is the back end's business (store_backend.h): SQLite natively, with
+// its checkpoints on a thread of their own, so no write carries one (README.md). As with any
+// SQLite connection, a process that forks leaves its open file store to the parent: the child
+// opens its own.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
