@@ -55,6 +55,7 @@ void LevelStats::OnApplicationPause(bool paused) {
 }
 
 void LevelStats::Save() {
+  engine::Store::Group record;  // one level's record: all four values or none
   engine::Store::SetInt(kLevelKey, LevelNumber::Value());
   engine::Store::SetInt(kSecondsKey, static_cast<int32_t>(std::lround(seconds_)));
   engine::Store::SetInt(kItemsKey, items_);

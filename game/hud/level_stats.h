@@ -4,8 +4,8 @@
 // Kept in the store under "LevelStats_level", "_seconds", "_items" and "_cash"; a record of
 // another level number starts afresh at zero, so the counts begin again with every level.
 // Written when an order completes (Save), when the app pauses or quits, and when the level
-// ends (Finish, after which nothing more is counted); a killed process loses only the seconds
-// and pickups since the last write.
+// ends (Finish, after which nothing more is counted), the four values in one store group; a
+// killed process loses only the seconds and pickups since the last write.
 #include <cstdint>
 #include <string>
 

@@ -10,6 +10,8 @@ constexpr const char* kEnteredKey = "LevelEntered";
 
 void LevelSaveKeys::Awake() {
   const int level = LevelNumber::Value();
+  // The old level's keys go and the new level is noted in one commit.
+  engine::Store::Group entering;
   const bool known = engine::Store::HasKey(kEnteredKey);
   const int entered = engine::Store::GetInt(kEnteredKey, level);
   if (known && entered != level) {

@@ -5,8 +5,8 @@
 // When the stored level number differs from it (Next opened this level, also a level the list
 // wrapped round to, whose sites were finished on an earlier lap), every key's "_level",
 // "_orderString" and "_isCompleted" is deleted before the sites restore themselves, so the
-// level plays again from its first site. A save without "LevelEntered" (made before it was
-// kept) only records the number: its progress stays.
+// level plays again from its first site; the deletes and the new number are one store group. A save
+// without "LevelEntered" (made before it was kept) only records the number: its progress stays.
 #include <string>
 #include <vector>
 

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/particle_system.h"
 #include "engine/storage/key_value_store.h"
+#include "engine/storage/sqlite_backend.h"
 #include "engine/ui/ui_components.h"
 #include "game/hud/cash_ui_manager.h"
 #include "game/hud/collect_puffs.h"
@@ -22,6 +24,7 @@
 #include "game/shell/particle_pool.h"
 #include "game/shell/pool.h"
 #include "game/stacking/resource_inventory.h"
+#include "tests/engine/storage/commit_probe.h"
 #include "tests/support/world_fixture.h"
 
 using Names = std::vector<std::string>;
@@ -280,4 +283,20 @@ TEST(LevelStatsText, TimeIsMinutesAndTwoDigitSeconds) {
   for (const Case& c : {Case{0, "0:00"}, Case{59.4f, "0:59"}, Case{59.6f, "1:00"},
                         Case{741.3f, "12:21"}, Case{-3, "0:00"}, Case{3600, "60:00"}})
     EXPECT_EQ(LevelStats::TimeText(c.seconds), c.text) << c.seconds;
+}
+
+TEST(LevelStatsStore, TheRecordIsStoredInOneCommit) {
+  std::string error;
+  auto owned =
+      std::make_unique<engine::testing::CommitProbe>(engine::SqliteBackend::OpenInMemory(&error));
+  engine::testing::CommitProbe* probe = owned.get();
+  engine::Store::SetCurrent(engine::KeyValueStore::WithBackend(std::move(owned), {}, false));
+  {
+    engine::World world;
+    engine::GameObject* go = world.CreateGameObject("stats", nullptr);
+    go->AddComponent<LevelStats>()->Save();
+  }
+  EXPECT_EQ(probe->writes.size(), 4u);
+  EXPECT_EQ(probe->commits, 1) << "a killed game keeps the whole record or the one before";
+  engine::Store::SetCurrent(nullptr);
 }
