@@ -535,10 +535,9 @@ void Autopilot::PlanOrder(OrderManager& order) {
   }
   if (!fetch.empty()) {
     bool planned = false;
+    // A kind nothing in the scene drops comes from the factory that makes it.
     if (fetch == "cash")
       planned = FetchCash();
-    else if (fetch == "woodPlank")
-      planned = FetchProduct(fetch, fetchWanted);
     else
       planned = FetchRaw(fetch) || FetchProduct(fetch, fetchWanted);
     if (planned) return;
