@@ -7,14 +7,53 @@
 
 namespace engine {
 
-std::filesystem::path DefaultAssetRoot() {
+std::vector<std::filesystem::path> AssetRootCandidates(const std::filesystem::path& exe) {
   namespace fs = std::filesystem;
-  if (const char* env = std::getenv("BH_ASSETS"); env && *env) return fs::path(env);
+  if (const char* env = std::getenv("BH_ASSETS"); env && *env) return {fs::path(env)};
+  std::vector<fs::path> candidates;
+  if (!exe.empty()) {
+    const fs::path folder = exe.parent_path();
+    candidates.push_back(folder / "assets");
+    candidates.push_back((folder / ".." / "share" / exe.filename() / "assets").lexically_normal());
+    fs::path up = folder;
+    for (int i = 0; i < 3 && up.has_relative_path(); ++i) {
+      up = up.parent_path();
+      candidates.push_back(up / "assets");
+    }
+  }
+  candidates.push_back(fs::path("assets"));
+  return candidates;
+}
+
+namespace {
+
+std::filesystem::path ExecutablePath() {
   std::error_code ec;
-  if (fs::is_directory("assets", ec)) return fs::path("assets");
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) return (exe.parent_path() / ".." / ".." / "assets").lexically_normal();
-  return fs::path("assets");
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe;
+}
+
+}  // namespace
+
+std::filesystem::path ExecutableFolder() {
+  return ExecutablePath().parent_path();
+}
+
+std::optional<std::filesystem::path> FindAssetRoot(std::string* looked) {
+  const std::vector<std::filesystem::path> candidates = AssetRootCandidates(ExecutablePath());
+  std::error_code ec;
+  for (const std::filesystem::path& candidate : candidates)
+    if (std::filesystem::is_directory(candidate, ec)) return candidate;
+  if (looked) {
+    looked->clear();
+    for (const std::filesystem::path& candidate : candidates)
+      *looked += (looked->empty() ? "" : ", ") + std::filesystem::absolute(candidate, ec).string();
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path DefaultAssetRoot() {
+  return FindAssetRoot().value_or(std::filesystem::path("assets"));
 }
 
 bool CheckContentPath(std::string_view path, std::string& error) {
