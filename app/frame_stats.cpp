@@ -59,17 +59,22 @@ Percentiles PercentilesOf(std::vector<double>& values) {
   return {rank(0.50), rank(0.90), rank(0.99), values.back()};
 }
 
-FrameStatsRecorder::FrameStatsRecorder(const engine::World& world, bool drawn)
-    : world_(world), drawn_(drawn) {}
+FrameStatsRecorder::FrameStatsRecorder(const engine::World& world, bool drawn, Clock clock)
+    : world_(world), drawn_(drawn), clock_(std::move(clock)) {}
 
 void FrameStatsRecorder::BeginFrame() {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock_();
   if (!started_) {
     start_ = now;
     started_ = true;
     timeAtStart_ = world_.time().time;
   } else if (drawn_) {
-    frameWallMs_.push_back(std::chrono::duration<double, std::milli>(now - lastFrame_).count());
+    const double wall = std::chrono::duration<double, std::milli>(now - lastFrame_).count();
+    // Frame 0 draws everything for the first time; it is reported on its own.
+    if (stepCpuMs_.size() == 1)
+      frameZeroWallMs_ = wall;
+    else
+      frameWallMs_.push_back(wall);
   }
   lastFrame_ = now;
   cpuAtBegin_ = ThreadCpuMs();
@@ -92,16 +97,18 @@ FrameStatsReport FrameStatsRecorder::Report() const {
   r.frames = static_cast<int64_t>(stepCpuMs_.size());
   r.drawn = drawn_;
   std::vector<double> cpu = stepCpuMs_, wall = frameWallMs_, calls = drawCalls_;
+  if (!wall.empty())  // frameWallMs_[i] is frame i + 1's
+    r.slowestFrame = static_cast<int64_t>(
+        std::max_element(frameWallMs_.begin(), frameWallMs_.end()) - frameWallMs_.begin() + 1);
   r.stepCpuMs = PercentilesOf(cpu);
   r.frameWallMs = PercentilesOf(wall);
   r.drawCalls = PercentilesOf(calls);
   r.simulatedSeconds = started_ ? world_.time().time - timeAtStart_ : 0.0;
-  r.wallSeconds =
-      started_ ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count()
-               : 0.0;
+  r.wallSeconds = started_ ? std::chrono::duration<double>(clock_() - start_).count() : 0.0;
   r.realTimeFactor = r.wallSeconds > 0 ? r.simulatedSeconds / r.wallSeconds : 0.0;
   r.peakMemoryMb = PeakMemoryMb();
   r.firstFrameMs = firstFrameMs_;
+  r.frameZeroWallMs = frameZeroWallMs_;
   r.cores = UsableCores();
   return r;
 }
@@ -114,7 +121,11 @@ std::string FrameStatsRecorder::Format(const FrameStatsReport& r) {
   out += text;
   out += Line("step cpu", r.stepCpuMs, "ms");
   if (r.drawn) {
-    out += Line("frame wall", r.frameWallMs, "ms");
+    out += Line("frame wall", r.frameWallMs, "ms from frame 1 on");
+    std::snprintf(text, sizeof text,
+                  "stats: frame 0 wall     %8.3f ms (left out of frame wall); slowest frame %lld\n",
+                  r.frameZeroWallMs, static_cast<long long>(r.slowestFrame));
+    out += text;
     out += Line("draw calls", r.drawCalls, "per frame");
   }
   std::snprintf(text, sizeof text,
@@ -133,6 +144,8 @@ std::string FrameStatsRecorder::ToJson(const FrameStatsReport& r) {
                               {"stepCpuMs", ::ToJson(r.stepCpuMs)}};
   if (r.drawn) {
     j["frameWallMs"] = ::ToJson(r.frameWallMs);
+    j["frameZeroWallMs"] = r.frameZeroWallMs;
+    j["slowestFrame"] = r.slowestFrame;
     j["drawCalls"] = ::ToJson(r.drawCalls);
   }
   j["simulatedSeconds"] = r.simulatedSeconds;

@@ -1,7 +1,8 @@
 #pragma once
 // Frame statistics of a run (`--stats`, `--stats-json FILE`): per frame the CPU time of the
 // World's step on this thread and, when frames are drawn, the wall time from one frame's start
-// to the next; the draw calls of each drawn frame; simulated against wall seconds; the peak
+// to the next (frame 0, which draws everything for the first time, apart from the rest); the
+// draw calls of each drawn frame; simulated against wall seconds; the peak
 // resident memory. A run without these options makes no recorder, so it pays nothing.
 //
 //   FrameStatsRecorder stats(world, drawn);
@@ -9,6 +10,7 @@
 //   stats.Print(); stats.WriteJson(path);
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,10 @@ struct FrameStatsReport {
   int64_t frames = 0;
   bool drawn = false;
   Percentiles stepCpuMs;
-  Percentiles frameWallMs;  // drawn runs only
-  Percentiles drawCalls;    // drawn runs only
+  Percentiles frameWallMs;     // drawn runs only, from frame 1 on
+  double frameZeroWallMs = 0;  // drawn runs of two frames or more
+  int64_t slowestFrame = 0;    // the frame of frameWallMs.max
+  Percentiles drawCalls;       // drawn runs only
   double simulatedSeconds = 0;
   double wallSeconds = 0;
   double realTimeFactor = 0;  // simulated seconds per wall second
@@ -41,8 +45,12 @@ Percentiles PercentilesOf(std::vector<double>& values);
 
 class FrameStatsRecorder {
  public:
-  /// `drawn`: a render system draws every step (wall times and draw calls are kept).
-  FrameStatsRecorder(const engine::World& world, bool drawn);
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  /// `drawn`: a render system draws every step (wall times and draw calls are kept). `clock`
+  /// tells the wall time (a test gives its own).
+  FrameStatsRecorder(const engine::World& world, bool drawn,
+                     Clock clock = std::chrono::steady_clock::now);
 
   void BeginFrame();
   /// After the World's step.
@@ -57,6 +65,7 @@ class FrameStatsRecorder {
  private:
   const engine::World& world_;
   bool drawn_;
+  Clock clock_;
   std::vector<double> stepCpuMs_;
   std::vector<double> frameWallMs_;
   std::vector<double> drawCalls_;
@@ -65,5 +74,6 @@ class FrameStatsRecorder {
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastFrame_;
   double firstFrameMs_ = 0;
+  double frameZeroWallMs_ = 0;
   bool started_ = false;
 };

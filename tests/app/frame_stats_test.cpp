@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "app/options.h"
@@ -61,6 +62,36 @@ TEST(FrameStats, HeadlessRunReportsStepTimesAndSimulatedSeconds) {
   for (const char* key :
        {"simulatedSeconds", "wallSeconds", "realTimeFactor", "peakMemoryMb", "firstFrameMs"})
     EXPECT_TRUE(json.contains(key)) << key;
+}
+
+// Frame 0 draws everything for the first time: its wall time is reported apart, and the frame
+// wall figures start at frame 1.
+TEST(FrameStats, FrameZeroIsLeftOutOfTheFrameWallFigures) {
+  engine::World world;
+  // Frame 0 takes 200 ms, frame 3 takes 30 ms, the others 10 ms.
+  const double frameMs[] = {200, 10, 10, 30, 10, 10};
+  std::chrono::steady_clock::time_point now{};
+  FrameStatsRecorder stats(world, true, [&] { return now; });
+  for (double ms : frameMs) {
+    stats.BeginFrame();
+    world.Step(1.0f / 60);
+    stats.EndFrame();
+    now += std::chrono::microseconds(static_cast<int64_t>(ms * 1000));
+  }
+  stats.BeginFrame();  // the start of a last frame closes frame 5
+  const FrameStatsReport r = stats.Report();
+  EXPECT_DOUBLE_EQ(r.frameWallMs.max, 30);
+  EXPECT_DOUBLE_EQ(r.frameWallMs.p50, 10);
+  EXPECT_DOUBLE_EQ(r.frameZeroWallMs, 200);
+  EXPECT_EQ(r.slowestFrame, 3);
+  const std::string text = FrameStatsRecorder::Format(r);
+  EXPECT_NE(text.find("frame 0 wall      200.000 ms (left out of frame wall); slowest frame 3"),
+            std::string::npos)
+      << text;
+  const auto json = nlohmann::json::parse(FrameStatsRecorder::ToJson(r));
+  EXPECT_EQ(json["frameZeroWallMs"], 200.0);
+  EXPECT_EQ(json["frameWallMs"]["max"], 30.0);
+  EXPECT_EQ(json["slowestFrame"], 3);
 }
 
 TEST(FrameStats, OptionsTurnStatisticsOn) {
