@@ -194,26 +194,51 @@ void Bake(const stbtt_fontinfo& info, const FontOptions& options, BakedFont& out
 
 }  // namespace
 
-std::unique_ptr<Font> Font::Load(const std::string& path, const FontOptions& options) {
-  assert(options.bakeSize > 0 && options.sdfPadding > 0);
-  std::vector<unsigned char> data;
+namespace {
+
+// The font file's bytes; false after a line when it is missing or no font.
+bool ReadFontFile(const std::string& path, std::vector<unsigned char>& data) {
   if (!ReadFile(path, data)) {
     log::Error("render: cannot read font '{0}'", path);
-    return nullptr;
+    return false;
   }
   if (!LooksLikeFont(data)) {
     log::Error("render: '{0}' is not a TrueType font", path);
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+bool BakeData(const std::string& path, const std::vector<unsigned char>& data,
+              const FontOptions& options, BakedFont& out) {
+  stbtt_fontinfo info;
+  if (stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)) == 0) {
+    log::Error("render: '{0}' is not a TrueType font", path);
+    return false;
+  }
+  Bake(info, options, out);
+  return true;
+}
+
+}  // namespace
+
+bool font_cache::BakeFile(const std::string& path, const FontOptions& options, uint64_t& key,
+                          BakedFont& out) {
+  assert(options.bakeSize > 0 && options.sdfPadding > 0);
+  std::vector<unsigned char> data;
+  if (!ReadFontFile(path, data)) return false;
+  key = KeyOf(data, options);
+  return BakeData(path, data, options, out);
+}
+
+std::unique_ptr<Font> Font::Load(const std::string& path, const FontOptions& options) {
+  assert(options.bakeSize > 0 && options.sdfPadding > 0);
+  std::vector<unsigned char> data;
+  if (!ReadFontFile(path, data)) return nullptr;
   const uint64_t key = font_cache::KeyOf(data, options);
   BakedFont baked;
   if (!font_cache::Read(key, baked) || baked.kerning.size() != kKernCount * kKernCount) {
-    stbtt_fontinfo info;
-    if (stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)) == 0) {
-      log::Error("render: '{0}' is not a TrueType font", path);
-      return nullptr;
-    }
-    Bake(info, options, baked);
+    if (!BakeData(path, data, options, baked)) return nullptr;
     font_cache::Write(key, baked);
   }
 

@@ -28,8 +28,13 @@ std::filesystem::path& DirectoryRef() {
   return directory;
 }
 
-std::filesystem::path FileFor(uint64_t key) {
-  return DirectoryRef() / fmt::format("font-{0:016x}.bin", key);
+std::filesystem::path& ShippedRef() {
+  static std::filesystem::path directory;
+  return directory;
+}
+
+std::filesystem::path FileFor(const std::filesystem::path& directory, uint64_t key) {
+  return directory / fmt::format("font-{0:016x}.bin", key);
 }
 
 uint64_t Fnv1a(uint64_t hash, const void* data, size_t size) {
@@ -64,6 +69,10 @@ const std::filesystem::path& Directory() {
   return DirectoryRef();
 }
 
+void SetShippedDirectory(std::filesystem::path directory) {
+  ShippedRef() = std::move(directory);
+}
+
 uint64_t KeyOf(std::span<const unsigned char> fontFile, const FontOptions& options) {
   uint64_t hash = 0xcbf29ce484222325ull;
   hash = Fnv1a(hash, fontFile.data(), fontFile.size());
@@ -72,9 +81,11 @@ uint64_t KeyOf(std::span<const unsigned char> fontFile, const FontOptions& optio
   return hash;
 }
 
-bool Read(uint64_t key, BakedFont& out) {
-  if (DirectoryRef().empty()) return false;
-  std::ifstream in(FileFor(key), std::ios::binary);
+namespace {
+
+bool ReadFrom(const std::filesystem::path& directory, uint64_t key, BakedFont& out) {
+  if (directory.empty()) return false;
+  std::ifstream in(FileFor(directory, key), std::ios::binary);
   if (!in) return false;
   Header h{};
   in.read(reinterpret_cast<char*>(&h), sizeof h);
@@ -98,12 +109,18 @@ bool Read(uint64_t key, BakedFont& out) {
   return true;
 }
 
-void Write(uint64_t key, const BakedFont& font) {
-  if (DirectoryRef().empty()) return;
+}  // namespace
+
+bool Read(uint64_t key, BakedFont& out) {
+  return ReadFrom(ShippedRef(), key, out) || ReadFrom(DirectoryRef(), key, out);
+}
+
+bool Write(uint64_t key, const BakedFont& font) {
+  if (DirectoryRef().empty()) return false;
   static bool reported = false;
   std::error_code ec;
   std::filesystem::create_directories(DirectoryRef(), ec);
-  const std::filesystem::path file = FileFor(key);
+  const std::filesystem::path file = FileFor(DirectoryRef(), key);
   std::filesystem::path temporary = file;
   temporary += ".tmp";
   {
@@ -131,7 +148,9 @@ void Write(uint64_t key, const BakedFont& font) {
     if (!reported)
       log::Warning("render: cannot keep baked fonts in '{0}'", DirectoryRef().string());
     reported = true;
+    return false;
   }
+  return true;
 }
 
 }  // namespace engine::font_cache

@@ -1,6 +1,7 @@
 // Renders small scenes into the shared context and checks the pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -785,6 +786,38 @@ TEST_F(RenderTest, BakedFontsAreKeptOnDiskAndADamagedCopyIsBakedAgain) {
   EXPECT_GT(std::filesystem::file_size(file), 0u);
   font_cache::SetDirectory({});
   std::filesystem::remove_all(dir);
+}
+
+// Atlases baked ahead (at build time) are read first and not copied into the cache.
+TEST_F(RenderTest, ShippedFontAtlasesAreReadBeforeTheCache) {
+  const std::filesystem::path shipped = ::testing::TempDir() + "/bh_fonts_shipped";
+  const std::filesystem::path cache = ::testing::TempDir() + "/bh_fonts_cache";
+  std::filesystem::remove_all(shipped);
+  std::filesystem::remove_all(cache);
+  uint64_t key = 0;
+  BakedFont baked;
+  ASSERT_TRUE(font_cache::BakeFile(Font::kDefaultPath, FontOptions{}, key, baked));
+  font_cache::SetDirectory(shipped);
+  ASSERT_TRUE(font_cache::Write(key, baked));
+  EXPECT_FALSE(font_cache::BakeFile("no/such/font.ttf", FontOptions{}, key, baked));
+
+  font_cache::SetShippedDirectory(shipped);
+  font_cache::SetDirectory(cache);
+  const std::unique_ptr<Font> font = Font::Load(Font::kDefaultPath);
+  ASSERT_NE(font, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(cache)) << "a shipped atlas is not baked or copied again";
+  EXPECT_EQ(font->Atlas().Height(), baked.atlasHeight);
+  const auto g = std::find_if(baked.glyphs.begin(), baked.glyphs.end(),
+                              [](const Font::Glyph& glyph) { return glyph.codepoint == 'g'; });
+  ASSERT_NE(g, baked.glyphs.end());
+  EXPECT_EQ(font->Find('g').u0, g->u0);
+  // Another font is not shipped: it is baked and kept in the cache.
+  ASSERT_NE(Font::Load(Font::kDefaultBoldPath), nullptr);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache), {}), 1);
+  font_cache::SetShippedDirectory({});
+  font_cache::SetDirectory({});
+  std::filesystem::remove_all(shipped);
+  std::filesystem::remove_all(cache);
 }
 
 TEST_F(RenderTest, GlObjectsOfAnOldContextNeverTouchANewOne) {
