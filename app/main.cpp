@@ -17,9 +17,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->command == "validate") {
-    const std::string root =
-        options->assetRoot.empty() ? engine::DefaultAssetRoot().string() : options->assetRoot;
-    return engine::ValidateAssets(root);
+    std::string looked;
+    const std::optional<std::filesystem::path> root =
+        options->assetRoot.empty() ? engine::FindAssetRoot(&looked)
+                                   : std::filesystem::path(options->assetRoot);
+    if (!root) {
+      std::fprintf(stderr,
+                   "brickhaul: no asset folder found (looked in %s); set BH_ASSETS or "
+                   "give --assets DIR\n",
+                   looked.c_str());
+      return 1;
+    }
+    return engine::ValidateAssets(root->string());
   }
   if (options->command == "drive") return RunDrive(*options);
   return RunGame(*options);

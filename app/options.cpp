@@ -1,7 +1,11 @@
 #include "app/options.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -16,8 +20,38 @@ bool ToInt(const std::string& s, long long& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// An output file is written at the end of a run, so what keeps it from being written is found
+// before the run: its folder must exist and be writable, and so must the file when it exists.
+bool CheckWritable(const std::string& flag, const std::string& path, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    if (fs::is_directory(path, ec)) {
+      error = flag + ": '" + path + "' is a folder, not a file";
+      return false;
+    }
+    if (access(path.c_str(), W_OK) != 0) {
+      error = flag + ": cannot write '" + path + "': " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  const fs::path parent = fs::path(path).parent_path();
+  const std::string folder = parent.empty() ? "." : parent.string();
+  if (!fs::is_directory(folder, ec)) {
+    error = flag + ": cannot write '" + path + "': no such folder '" + folder + "'";
+    return false;
+  }
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = flag + ": cannot write '" + path + "' in '" + folder + "': " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 // The files the command line names: the input script must be a regular file, the asset root a
-// folder; the save file may be missing (it is created, with its folders) but not a folder.
+// folder; the save file may be missing (it is created, with its folders) but not a folder; the
+// output files must be writable and the recording must not be the script being played.
 bool CheckPaths(const AppOptions& o, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -40,6 +74,18 @@ bool CheckPaths(const AppOptions& o, std::string& error) {
   if (!o.recordFile.empty() && fs::is_directory(o.recordFile, ec)) {
     error = "--record: '" + o.recordFile + "' is a folder, not a script file";
     return false;
+  }
+  // Another path or a link to the script being played would overwrite it at the end.
+  if (!o.recordFile.empty() && !o.inputFile.empty() &&
+      fs::equivalent(o.inputFile, o.recordFile, ec)) {
+    error = "--record: '" + o.recordFile + "' is the --input script '" + o.inputFile +
+            "'; recording would overwrite it";
+    return false;
+  }
+  for (const auto& [flag, path] :
+       {std::pair{"--record", &o.recordFile}, std::pair{"--stats-json", &o.statsJson},
+        std::pair{"--screenshot", &o.screenshot}}) {
+    if (!path->empty() && !CheckWritable(flag, *path, error)) return false;
   }
   if (!o.savePath.empty() && fs::is_directory(o.savePath, ec)) {
     error = "--save: '" + o.savePath + "' is a folder, not a save file";

@@ -44,7 +44,8 @@ struct AppOptions {
 /// Parses argv; on a bad command line returns nullopt and fills `error` (main then prints it
 /// with the usage and exits with 2). Refused: unknown commands and options, a flag without its
 /// value or with an empty one, numbers out of range (--frames 0..10^7), an --input that is not a
-/// regular file, an --assets that is not a folder, a --save that is a folder. --seconds N is
-/// --frames 60N.
+/// regular file, an --assets that is not a folder, a --save that is a folder, a --record that is
+/// the --input script (by any path or link), an output file (--record, --stats-json,
+/// --screenshot) whose folder is missing or that cannot be written. --seconds N is --frames 60N.
 std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string UsageText();

@@ -6,7 +6,9 @@
 #include "app/autopilot.h"
 #include "app/frame_stats.h"
 #include "app/graphics_loop.h"
+#include "app/headless_loop.h"
 #include "app/input_recorder.h"
+#include "app/stop_signals.h"
 #include "app/ui_overlay.h"
 
 #include <chrono>
@@ -39,7 +41,6 @@ namespace {
 
 // The folder name of the save, analytics and cache files, and the log's name.
 constexpr const char* kAppFolder = "brickhaul";
-constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr int kHeadlessFrames = 600;
 
 // The platform's own folder for the app's files (a phone's app storage), from SDL.
@@ -62,6 +63,19 @@ std::filesystem::path CacheFolder() {
   return platform.empty() ? platform : platform / "cache";
 }
 
+// The font atlases the build baked: "fonts" beside the executable in a build tree, in
+// share/brickhaul beside bin/ when installed; empty when neither is there.
+std::filesystem::path ShippedFontFolder() {
+  const std::filesystem::path exe = engine::ExecutableFolder();
+  if (exe.empty()) return {};
+  std::error_code ec;
+  for (const std::filesystem::path& folder :
+       {exe / "fonts", exe / ".." / "share" / kAppFolder / "fonts"}) {
+    if (std::filesystem::is_directory(folder, ec)) return folder.lexically_normal();
+  }
+  return {};
+}
+
 // The save file, the analytics file beside it, the random seed and the cache folder.
 void SetUpServices(const AppOptions& o) {
   engine::log::SetName(kAppFolder);
@@ -73,6 +87,7 @@ void SetUpServices(const AppOptions& o) {
   engine::Analytics::SetCurrent(engine::Analytics::ToFile(save.parent_path() / "analytics.jsonl"));
   engine::Random::InitState(o.seed ? *o.seed : std::random_device{}());
   engine::font_cache::SetDirectory(CacheFolder());
+  engine::font_cache::SetShippedDirectory(ShippedFontFolder());
   DeveloperMode::SetEnabled(o.dev);
 }
 
@@ -81,6 +96,37 @@ void SetUpServices(const AppOptions& o) {
 struct CloseStoreAtExit {
   ~CloseStoreAtExit() { engine::Store::SetCurrent(nullptr); }
 };
+
+// The asset folder: --assets, else the first of the places DefaultAssetRoot looks in; nullopt
+// after a line naming them all.
+std::optional<std::filesystem::path> FindAssets(const AppOptions& o) {
+  if (!o.assetRoot.empty()) return std::filesystem::path(o.assetRoot);
+  std::string looked;
+  std::optional<std::filesystem::path> root = engine::FindAssetRoot(&looked);
+  if (!root)
+    engine::log::Error(
+        "brickhaul: no asset folder found (looked in {0}); set BH_ASSETS or "
+        "give --assets DIR",
+        looked);
+  return root;
+}
+
+// The scene --scene names must be a scene file under the asset root.
+bool CheckScene(const std::filesystem::path& assets, const std::string& scene) {
+  if (scene.empty()) return true;
+  std::string error;
+  std::error_code ec;
+  if (!engine::CheckContentPath(scene, error)) {
+    engine::log::Error("brickhaul: --scene: {0}", error);
+    return false;
+  }
+  const std::filesystem::path file = assets / "scenes" / (scene + ".json");
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    engine::log::Error("brickhaul: --scene: no scene '{0}' ({1} not found)", scene, file.string());
+    return false;
+  }
+  return true;
+}
 
 bool LoadScript(const AppOptions& o, engine::InputScript& script) {
   if (o.inputFile.empty()) return true;
@@ -110,8 +156,9 @@ bool ReportStats(const FrameStatsRecorder& stats, const std::string& jsonPath) {
   const FrameStatsReport report = stats.Report();
   std::fputs(FrameStatsRecorder::Format(report).c_str(), stdout);
   if (jsonPath.empty()) return true;
-  std::ofstream out(jsonPath);
+  std::ofstream out(jsonPath, std::ios::binary | std::ios::trunc);
   out << FrameStatsRecorder::ToJson(report);
+  out.close();  // a full disk shows in the flush
   if (!out) {
     engine::log::Error("brickhaul: cannot write the statistics to {0}", jsonPath);
     return false;
@@ -121,8 +168,9 @@ bool ReportStats(const FrameStatsRecorder& stats, const std::string& jsonPath) {
 
 // Sets the World up, opens the first scene and runs it; the exit code.
 int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool screenshot,
-              const engine::InputScript& script, const AppOptions& o) {
-  if (!o.assetRoot.empty()) engine::AssetStore::Of(world).SetRoot(o.assetRoot);
+              const engine::InputScript& script, const std::filesystem::path& assets,
+              const AppOptions& o) {
+  engine::AssetStore::Of(world).SetRoot(assets);
   engine::AudioClips::SetRoot(engine::AssetStore::Of(world).root().string());
   engine::AudioSystem::Install(world);
   if (!GameLayers::Load(world)) return 1;
@@ -157,18 +205,21 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
     RunWindowLoop(world, *context, o, stats.get(), LifecycleHooks());
   } else {
     const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
-    for (int i = 0; i < frames; ++i) {
-      if (stats) stats->BeginFrame();
-      world.Step(kHeadlessFrame);
-      if (stats) stats->EndFrame();
-      if (world.quitRequested()) break;
-      // The autopilot's run ends with the level, once it has reported the last order.
-      if (pilot && !screenshot && pilot->LevelDone()) {
-        std::puts("autopilot: level complete");
-        break;
-      }
+    // The autopilot's run ends with the level, once it has reported the last order.
+    auto levelDone = [&](int) {
+      if (!pilot || screenshot || !pilot->LevelDone()) return false;
+      std::puts("autopilot: level complete");
+      return true;
+    };
+    if (const int signal = StepFrames(world, frames, stats.get(), levelDone); signal != 0) {
+      // Stopped from outside: the run ends as usual, without the picture of a frame it never
+      // reached.
+      engine::log::Info("brickhaul: stopped by signal {0} after frame {1}", signal,
+                        world.time().frameCount);
+      rc = StopSignals::ExitCode(signal);
+    } else if (screenshot && !WriteScreenshot(world, o.screenshot)) {
+      rc = 1;
     }
-    if (screenshot && !WriteScreenshot(world, o.screenshot)) rc = 1;
   }
   if (world.quitRequested())
     engine::log::Info("brickhaul: the game asked to quit after frame {0}", world.time().frameCount);
@@ -180,17 +231,17 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
       rc = 1;
     }
   }
-  if (stats && !ReportStats(*stats, o.statsJson)) rc = 1;
+  if (stats && !ReportStats(*stats, o.statsJson) && rc == 0) rc = 1;
   return rc;
 }
 
 }  // namespace
 
 int RunDrive(const AppOptions& o) {
-  SetUpServices(o);
-  const CloseStoreAtExit closeStore;
   engine::InputScript script;
   if (!LoadScript(o, script)) return 2;  // refused input, like a bad command line
+  SetUpServices(o);
+  const CloseStoreAtExit closeStore;
   engine::World world;
   DriveFixture fixture = BuildDriveFixture(world);
   const int frames = o.frames < 0 ? 300 : o.frames;
@@ -204,10 +255,15 @@ int RunDrive(const AppOptions& o) {
 }
 
 int RunGame(const AppOptions& o) {
-  SetUpServices(o);
-  const CloseStoreAtExit closeStore;
+  // Everything the options name is checked before the save is opened, so a refused run leaves
+  // the player's save and analytics untouched.
   engine::InputScript script;
   if (!LoadScript(o, script)) return 2;  // refused input, like a bad command line
+  const std::optional<std::filesystem::path> assets = FindAssets(o);
+  if (!assets) return 1;
+  if (!CheckScene(*assets, o.scene)) return 2;
+  SetUpServices(o);
+  const CloseStoreAtExit closeStore;
 
   // The graphics context outlives the World, whose render system holds GL objects.
   const bool screenshot = !o.screenshot.empty();
@@ -231,7 +287,7 @@ int RunGame(const AppOptions& o) {
   int rc = 0;
   {
     engine::World world;
-    rc = PlayWorld(world, context.get(), screenshot, script, o);
+    rc = PlayWorld(world, context.get(), screenshot, script, *assets, o);
     // Every way out, a failed start included, tells the components that the app quits.
     world.SendApplicationQuit();
     // The save file alone then holds the whole progress, even if the process dies on the way out.
