@@ -97,9 +97,16 @@ FrameStatsReport FrameStatsRecorder::Report() const {
   r.frames = static_cast<int64_t>(stepCpuMs_.size());
   r.drawn = drawn_;
   std::vector<double> cpu = stepCpuMs_, wall = frameWallMs_, calls = drawCalls_;
-  if (!wall.empty())  // frameWallMs_[i] is frame i + 1's
-    r.slowestFrame = static_cast<int64_t>(
-        std::max_element(frameWallMs_.begin(), frameWallMs_.end()) - frameWallMs_.begin() + 1);
+  {
+    std::vector<size_t> order(frameWallMs_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+      order[i] = i;
+    const size_t kept = std::min<size_t>(3, order.size());
+    std::partial_sort(order.begin(), order.begin() + kept, order.end(),
+                      [&](size_t a, size_t b) { return frameWallMs_[a] > frameWallMs_[b]; });
+    for (size_t k = 0; k < kept; ++k)  // frameWallMs_[i] is frame i + 1's
+      r.slowestFrames.push_back({static_cast<int64_t>(order[k] + 1), frameWallMs_[order[k]]});
+  }
   r.stepCpuMs = PercentilesOf(cpu);
   r.frameWallMs = PercentilesOf(wall);
   r.drawCalls = PercentilesOf(calls);
@@ -122,10 +129,15 @@ std::string FrameStatsRecorder::Format(const FrameStatsReport& r) {
   out += Line("step cpu", r.stepCpuMs, "ms");
   if (r.drawn) {
     out += Line("frame wall", r.frameWallMs, "ms from frame 1 on");
-    std::snprintf(text, sizeof text,
-                  "stats: frame 0 wall     %8.3f ms (left out of frame wall); slowest frame %lld\n",
-                  r.frameZeroWallMs, static_cast<long long>(r.slowestFrame));
+    std::snprintf(text, sizeof text, "stats: frame 0 wall     %8.3f ms (left out of frame wall)",
+                  r.frameZeroWallMs);
     out += text;
+    for (size_t k = 0; k < r.slowestFrames.size(); ++k) {
+      std::snprintf(text, sizeof text, "%s frame %lld %.1f ms", k == 0 ? "; slowest:" : ",",
+                    static_cast<long long>(r.slowestFrames[k].frame), r.slowestFrames[k].wallMs);
+      out += text;
+    }
+    out += "\n";
     out += Line("draw calls", r.drawCalls, "per frame");
   }
   std::snprintf(text, sizeof text,
@@ -145,7 +157,10 @@ std::string FrameStatsRecorder::ToJson(const FrameStatsReport& r) {
   if (r.drawn) {
     j["frameWallMs"] = ::ToJson(r.frameWallMs);
     j["frameZeroWallMs"] = r.frameZeroWallMs;
-    j["slowestFrame"] = r.slowestFrame;
+    nlohmann::ordered_json slowest = nlohmann::ordered_json::array();
+    for (const FrameStatsReport::SlowFrame& f : r.slowestFrames)
+      slowest.push_back({{"frame", f.frame}, {"wallMs", f.wallMs}});
+    j["slowestFrames"] = slowest;
     j["drawCalls"] = ::ToJson(r.drawCalls);
   }
   j["simulatedSeconds"] = r.simulatedSeconds;

@@ -29,8 +29,13 @@ struct FrameStatsReport {
   Percentiles stepCpuMs;
   Percentiles frameWallMs;     // drawn runs only, from frame 1 on
   double frameZeroWallMs = 0;  // drawn runs of two frames or more
-  int64_t slowestFrame = 0;    // the frame of frameWallMs.max
-  Percentiles drawCalls;       // drawn runs only
+  /// The slowest frames from frame 1 on (at most three, slowest first): number and wall time.
+  struct SlowFrame {
+    int64_t frame = 0;
+    double wallMs = 0;
+  };
+  std::vector<SlowFrame> slowestFrames;
+  Percentiles drawCalls;  // drawn runs only
   double simulatedSeconds = 0;
   double wallSeconds = 0;
   double realTimeFactor = 0;  // simulated seconds per wall second

@@ -83,15 +83,19 @@ TEST(FrameStats, FrameZeroIsLeftOutOfTheFrameWallFigures) {
   EXPECT_DOUBLE_EQ(r.frameWallMs.max, 30);
   EXPECT_DOUBLE_EQ(r.frameWallMs.p50, 10);
   EXPECT_DOUBLE_EQ(r.frameZeroWallMs, 200);
-  EXPECT_EQ(r.slowestFrame, 3);
+  ASSERT_EQ(r.slowestFrames.size(), 3u);
+  EXPECT_EQ(r.slowestFrames[0].frame, 3);
+  EXPECT_DOUBLE_EQ(r.slowestFrames[0].wallMs, 30);
   const std::string text = FrameStatsRecorder::Format(r);
-  EXPECT_NE(text.find("frame 0 wall      200.000 ms (left out of frame wall); slowest frame 3"),
+  EXPECT_NE(text.find("frame 0 wall      200.000 ms (left out of frame wall); slowest: frame 3 "
+                      "30.0 ms, frame "),
             std::string::npos)
       << text;
   const auto json = nlohmann::json::parse(FrameStatsRecorder::ToJson(r));
   EXPECT_EQ(json["frameZeroWallMs"], 200.0);
   EXPECT_EQ(json["frameWallMs"]["max"], 30.0);
-  EXPECT_EQ(json["slowestFrame"], 3);
+  EXPECT_EQ(json["slowestFrames"][0]["frame"], 3);
+  EXPECT_EQ(json["slowestFrames"][0]["wallMs"], 30.0);
 }
 
 TEST(FrameStats, OptionsTurnStatisticsOn) {
