@@ -10,6 +10,7 @@
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics_context.h"
+#include "engine/render/image.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
@@ -162,6 +163,47 @@ const FrameStats& RenderSystem::stats() const {
 void RenderSystem::Render() {
   DrawFrame();
   context_.Present();
+  if (warmUpPending_) {
+    warmUpPending_ = false;
+    WarmUp();
+  }
+}
+
+void RenderSystem::WarmUp() {
+  bool hasCamera = false;
+  FrameSettings s = MakeFrameSettings(hasCamera);
+  // A camera 6 m behind the origin looking at it, the sun from above, shadows on.
+  const float aspect = static_cast<float>(s.viewportWidth) / static_cast<float>(s.viewportHeight);
+  s.view = MakeViewMatrix({0, 2, -6}, math::LookRotation(Vector3{0, -2, 6}));
+  s.projection = MakePerspective(60.0f, aspect, 0.3f, 100.0f);
+  s.lightDirection = math::Normalize(Vector3{0.3f, -1, 0.4f});
+  s.lightColor = {1, 1, 1};
+  s.shadowsEnabled = true;
+  s.shadowFocus = {0, 0, 0};
+  s.shadowExtent = 10;
+  s.fogEnabled = false;  // the fog program is built when a frame first asks for fog
+  // Sampled like a content picture: repeated, mipmapped.
+  const Texture texture = Texture::FromImage(PixelImage(4, 4, {200, 180, 160, 255}));
+  const GpuMesh& box = primitives_[static_cast<size_t>(PrimitiveShape::Box)];
+  const GpuMesh& plane = primitives_[static_cast<size_t>(PrimitiveShape::Plane)];
+  const Billboard puff{{0, 1, 0}, 0.2f, {1, 1, 1, 0.8f}};
+  const Vector3 path[] = {{-1, 0.05f, 0}, {1, 0.05f, 0}};
+  renderer_->BeginFrame(s);
+  renderer_->DrawMesh(plane, glm::scale(Matrix4(1), Vector3{4, 1, 4}), {.color = {1, 1, 1, 1}});
+  renderer_->DrawMesh(box, glm::translate(Matrix4(1), Vector3{0, 0.5f, 0}),
+                      {.color = {1, 1, 1, 1}, .texture = &texture});
+  renderer_->DrawMesh(box, glm::translate(Matrix4(1), Vector3{1, 0.5f, 0}),
+                      {.color = {1, 1, 1, 1}, .unlit = true, .castShadows = false});
+  renderer_->DrawMesh(box, glm::translate(Matrix4(1), Vector3{-1, 0.5f, 0}),
+                      {.color = {1, 1, 1, 0.5f}});
+  renderer_->DrawBillboards(std::span(&puff, 1), &texture);
+  renderer_->DrawLine(path, {.width = 0.2f,
+                             .color = {1, 1, 1, 1},
+                             .texture = &texture,
+                             .textureMode = LineTextureMode::Tile});
+  renderer_->DrawRect3D(glm::translate(Matrix4(1), Vector3{0, 2, 0}), {0, 0, 1, 1}, {1, 1, 1, 1});
+  renderer_->DrawRect2D({0, 0, 4, 4}, {1, 1, 1, 1}, &texture);
+  renderer_->EndFrame();
 }
 
 void RenderSystem::DrawFrame() {

@@ -64,6 +64,15 @@ class RenderSystem final : public WorldSystem {
   /// The first half of DrawFrame: begins the renderer's frame and queues everything, the
   /// overlay pass included. Follow it with renderer().EndFrame().
   void SubmitFrame();
+  /// Draws a hidden frame through every pass and program a scene uses (shadow map, opaque and
+  /// blended meshes plain and textured, sky, billboards, lines, the overlay, the scaled scene
+  /// target; fog's program is left to the first frame that asks for fog), so that a driver which
+  /// compiles programs or their variants on first use does it now instead of in the first frame of
+  /// a level. Nothing is presented: the next frame draws over it. A loading screen asks for it
+  /// (RequestWarmUp).
+  void WarmUp();
+  /// Runs WarmUp once after this frame has been presented, so the frame shows first.
+  void RequestWarmUp() { warmUpPending_ = true; }
   /// Draws the current state and writes it as a PNG file; false after a log line on failure.
   /// Call between frames.
   bool Screenshot(const std::string& path);
@@ -122,6 +131,7 @@ class RenderSystem final : public WorldSystem {
   std::unordered_map<uint64_t, ModelGpu> models_;  // by model id (index, generation)
   OverlayPass overlayPass_;
   float renderScale_ = 0;
+  bool warmUpPending_ = false;
 
   std::vector<MeshRenderer*> meshRenderers_;
   std::vector<ParticleSystem*> particleSystems_;

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_components.h"
 #include "game/shell/level_manager.h"
@@ -49,6 +50,7 @@ engine::Task LoadingScene::LoadTask() {
   }
   std::shared_ptr<engine::AsyncOperation> op = engine::SceneManager::LoadSceneAsync(target);
   op->allowSceneActivation = false;
+  bool warmUpAsked = false;
   while (true) {
     if (op->isDone()) {
       // A failed load keeps this scene; its error line was already written.
@@ -56,6 +58,12 @@ engine::Task LoadingScene::LoadTask() {
       co_return;
     }
     const float p = op->progress();
+    // Built and waiting: the programs the level draws with are compiled behind the bar.
+    if (p >= kHeldProgress && !warmUpAsked) {
+      if (engine::RenderSystem* render = engine::RenderSystem::Find(world()))
+        render->RequestWarmUp();
+      warmUpAsked = true;
+    }
     FakeFill(p);
     if (p >= kHeldProgress && isFakeDone) op->allowSceneActivation = true;
     co_await engine::NextFrame();

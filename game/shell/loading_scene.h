@@ -10,6 +10,8 @@
 // real load is at 0.9 or more. The bar shows the fill + 0.1 (1 or more is a full bar).
 //
 // An empty `sceneName` opens the level that LevelManager handed over (LevelManager.PendingLevel).
+// Once the scene is built and waiting, the render system warms up its programs (RenderSystem::
+// WarmUp), so the first frame of the level does not compile them.
 #include <memory>
 #include <string>
 #include <vector>

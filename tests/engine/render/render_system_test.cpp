@@ -294,6 +294,32 @@ TEST_F(RenderSystemTest, ParticlesAndLinesAreDrawn) {
   EXPECT_EQ(system_->stats().spriteQuads, 0);
 }
 
+// The warm-up draws through the passes a scene uses and leaves nothing behind: the next frame
+// is the picture it would have been without it, with no GL error.
+TEST_F(RenderSystemTest, AWarmUpLeavesTheNextFrameAsItWouldBe) {
+  Install();
+  MakeCamera({0, 4, -6}, {0, 0, 0});
+  MakeBox("Box", {0, 0.5f, 0}, Unlit("Red", kRed));
+  GameObject* arrow = Make("Arrow");
+  auto* line = arrow->AddComponent<LineRenderer>();
+  line->positions = {{-2, 1, 0}, {2, 1, 0}};
+  line->color = kBlue;
+  const PixelImage before = Draw();
+  const FrameStats drawn = system_->stats();
+
+  system_->WarmUp();
+  EXPECT_GE(system_->stats().meshes, 4) << "the warm-up's own meshes went through the renderer";
+  EXPECT_GT(system_->stats().shadowCasters, 0) << "and through the shadow pass";
+  const PixelImage after = Draw();
+  EXPECT_EQ(system_->stats().meshes, drawn.meshes);
+  int differing = 0;
+  for (int y = 0; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x)
+      differing += ColorDistance(before.AtFromBottom(x, y), after.AtFromBottom(x, y)) > 1;
+  EXPECT_EQ(differing, 0);
+  EXPECT_TRUE(Problems().empty());
+}
+
 TEST_F(RenderSystemTest, ScreenshotWritesTheFrame) {
   Install();
   MakeCamera({0, 4, -6}, {0, 0, 0});
