@@ -30,6 +30,7 @@
 #include "engine/math/random.h"
 #include "engine/render/font_cache.h"
 #include "engine/render/graphics_context.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
@@ -198,6 +199,9 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
     };
   }
 
+  // A screenshot keeps the last frame only, so the frames before it are not drawn, unless
+  // their figures are asked for.
+  if (screenshot && !o.stats) engine::RenderSystem::Find(world)->SetDrawingFrames(false);
   std::unique_ptr<FrameStatsRecorder> stats;
   if (o.stats) stats = std::make_unique<FrameStatsRecorder>(world, context != nullptr);
   int rc = 0;

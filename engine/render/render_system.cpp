@@ -161,6 +161,7 @@ const FrameStats& RenderSystem::stats() const {
 }
 
 void RenderSystem::Render() {
+  if (!drawingFrames_) return;
   DrawFrame();
   context_.Present();
   if (warmUpPending_) {

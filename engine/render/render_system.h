@@ -73,6 +73,9 @@ class RenderSystem final : public WorldSystem {
   void WarmUp();
   /// Runs WarmUp once after this frame has been presented, so the frame shows first.
   void RequestWarmUp() { warmUpPending_ = true; }
+  /// While off, the frame phase draws and presents nothing (Screenshot and DrawFrame still
+  /// draw): a run that keeps only its last picture skips drawing the frames before it.
+  void SetDrawingFrames(bool on) { drawingFrames_ = on; }
   /// Draws the current state and writes it as a PNG file; false after a log line on failure.
   /// Call between frames.
   bool Screenshot(const std::string& path);
@@ -132,6 +135,7 @@ class RenderSystem final : public WorldSystem {
   OverlayPass overlayPass_;
   float renderScale_ = 0;
   bool warmUpPending_ = false;
+  bool drawingFrames_ = true;
 
   std::vector<MeshRenderer*> meshRenderers_;
   std::vector<ParticleSystem*> particleSystems_;

@@ -320,6 +320,32 @@ TEST_F(RenderSystemTest, AWarmUpLeavesTheNextFrameAsItWouldBe) {
   EXPECT_TRUE(Problems().empty());
 }
 
+// A run that keeps only its last picture draws none of the frames before it, and the picture
+// is the state the steps left.
+TEST_F(RenderSystemTest, FramesNotDrawnStillEndInTheScreenshotOfTheirState) {
+  Install();
+  MakeCamera({0, 4, -6}, {0, 0, 0});
+  MeshRenderer* box = MakeBox("Box", {0, 0.5f, 0}, Unlit("Red", kRed));
+  Step(1.0f / 60);
+  EXPECT_EQ(system_->stats().meshes, 1) << "frames are drawn by default";
+
+  system_->SetDrawingFrames(false);
+  box->SetEnabled(false);
+  Step(1.0f / 60);
+  EXPECT_EQ(system_->stats().meshes, 1) << "the frame was not drawn: the last figures stand";
+  box->SetEnabled(true);
+  box->transform().SetPosition({1.5f, 0.5f, 0.5f});
+  Step(1.0f / 60);
+  const std::string path = ::testing::TempDir() + "/bh_render_system_kept.png";
+  ASSERT_TRUE(system_->Screenshot(path));
+  std::optional<PixelImage> shot = LoadImageFile(path);
+  ASSERT_TRUE(shot);
+  EXPECT_LE(ColorDistance(PixelAt(*shot, {1.5f, 0.5f, 0.5f}), Expected(kRed)), 2);
+  EXPECT_GT(ColorDistance(PixelAt(*shot, {0, 0.5f, -0.5f}), Expected(kRed)), 2)
+      << "the box is drawn where the steps left it";
+  std::filesystem::remove(path);
+}
+
 TEST_F(RenderSystemTest, ScreenshotWritesTheFrame) {
   Install();
   MakeCamera({0, 4, -6}, {0, 0, 0});
