@@ -4,7 +4,11 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -71,12 +75,48 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
   return spdlog::level::info;
 }
 
+// The last lines in a fixed buffer, for a crash report that may not allocate.
+struct RecentLines {
+  static constexpr int kLines = 16;
+  static constexpr size_t kWidth = 240;
+  char text[kLines][kWidth + 8];
+  size_t length[kLines];
+  std::atomic<uint64_t> written{0};
+
+  void Add(LogLevel level, std::string_view line) {
+    const uint64_t n = written.load(std::memory_order_relaxed);
+    const int slot = static_cast<int>(n % kLines);
+    const char tag = level == LogLevel::Error ? 'E' : level == LogLevel::Warning ? 'W' : 'I';
+    const size_t cut = std::min(line.size(), kWidth);
+    text[slot][0] = '[';
+    text[slot][1] = tag;
+    text[slot][2] = ']';
+    text[slot][3] = ' ';
+    std::memcpy(text[slot] + 4, line.data(), cut);
+    text[slot][4 + cut] = '\n';
+    length[slot] = cut + 5;
+    written.store(n + 1, std::memory_order_release);
+  }
+};
+
+RecentLines g_recent;
+
 }  // namespace
 
 namespace log {
 
 void Write(LogLevel level, std::string_view text) {
+  g_recent.Add(level, text);
   State().logger->log(ToSpd(level), "{}", text);
+}
+
+void WriteRecentLines(int fd) {
+  const uint64_t n = g_recent.written.load(std::memory_order_acquire);
+  const uint64_t first = n > RecentLines::kLines ? n - RecentLines::kLines : 0;
+  for (uint64_t i = first; i < n; ++i) {
+    const int slot = static_cast<int>(i % RecentLines::kLines);
+    if (::write(fd, g_recent.text[slot], g_recent.length[slot]) < 0) return;
+  }
 }
 
 void SetName(std::string_view name) {

@@ -59,6 +59,9 @@ std::string_view Name();
 void SetConsoleLevel(LogLevel level);
 /// Turns console output off entirely (tests do this; captures still see every line).
 void SetConsoleEnabled(bool enabled);
+/// Writes the last lines logged (up to 16, each cut at 240 characters, oldest first, "[E] text")
+/// to the file descriptor `fd` with write(2) alone, so a fatal-signal handler may call it.
+void WriteRecentLines(int fd);
 
 }  // namespace log
 
