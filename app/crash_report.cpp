@@ -1,6 +1,5 @@
 #include "app/crash_report.h"
 
-#include <execinfo.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -8,6 +7,13 @@
 
 #include "engine/log/log.h"
 
+// glibc's backtrace; elsewhere (a browser build) there is no report.
+#if defined(__GLIBC__) && __has_include(<execinfo.h>) && !defined(__SANITIZE_ADDRESS__)
+#define BH_CRASH_REPORT 1
+#include <execinfo.h>
+#endif
+
+#ifdef BH_CRASH_REPORT
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -43,11 +49,10 @@ void OnFatalSignal(int signal) {
 }
 
 }  // namespace
+#endif
 
 void InstallCrashReport() {
-#if defined(__SANITIZE_ADDRESS__)
-  return;
-#else
+#ifdef BH_CRASH_REPORT
   // backtrace loads its unwinder on first use, which may allocate: not inside the handler.
   void* warm[1];
   backtrace(warm, 1);

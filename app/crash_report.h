@@ -11,7 +11,8 @@
 //
 // The executable exports its symbols, so frames name their functions (mangled: pipe the report
 // through c++filt; `addr2line -f -C -e EXE ADDRESS` gives file and line in a debug build).
-// Builds with AddressSanitizer keep the sanitizer's own report instead.
+// Builds with AddressSanitizer keep the sanitizer's own report instead; builds without glibc's
+// backtrace (a browser build) have none.
 
 /// Installs the handlers, on their own stack (a stack overflow is reported too).
 void InstallCrashReport();
