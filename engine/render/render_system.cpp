@@ -185,6 +185,11 @@ void RenderSystem::WarmUp() {
   s.fogEnabled = false;  // the fog program is built when a frame first asks for fog
   // Sampled like a content picture: repeated, mipmapped.
   const Texture texture = Texture::FromImage(PixelImage(4, 4, {200, 180, 160, 255}));
+  // Sampled like a glyph atlas: one channel, clamped, no mipmaps (world-space text).
+  const uint8_t coverage[16] = {0, 64, 128, 255, 0, 64, 128, 255, 0, 64, 128, 255, 0, 64, 128, 255};
+  const Texture mask = Texture::FromAlpha(
+      4, 4, coverage,
+      {.filter = TextureFilter::Linear, .wrap = TextureWrap::Clamp, .mipmaps = false});
   const GpuMesh& box = primitives_[static_cast<size_t>(PrimitiveShape::Box)];
   const GpuMesh& plane = primitives_[static_cast<size_t>(PrimitiveShape::Plane)];
   const Billboard puff{{0, 1, 0}, 0.2f, {1, 1, 1, 0.8f}};
@@ -198,11 +203,14 @@ void RenderSystem::WarmUp() {
   renderer_->DrawMesh(box, glm::translate(Matrix4(1), Vector3{-1, 0.5f, 0}),
                       {.color = {1, 1, 1, 0.5f}});
   renderer_->DrawBillboards(std::span(&puff, 1), &texture);
+  renderer_->DrawBillboards(std::span(&puff, 1));
   renderer_->DrawLine(path, {.width = 0.2f,
                              .color = {1, 1, 1, 1},
                              .texture = &texture,
                              .textureMode = LineTextureMode::Tile});
   renderer_->DrawRect3D(glm::translate(Matrix4(1), Vector3{0, 2, 0}), {0, 0, 1, 1}, {1, 1, 1, 1});
+  renderer_->DrawRect3D(glm::translate(Matrix4(1), Vector3{1, 2, 0}), {0, 0, 1, 1}, {1, 1, 1, 1},
+                        &mask);
   renderer_->DrawRect2D({0, 0, 4, 4}, {1, 1, 1, 1}, &texture);
   renderer_->EndFrame();
 }
