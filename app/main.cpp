@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/crash_report.h"
 #include "app/options.h"
 #include "app/runner.h"
 #include "engine/assets/asset_paths.h"
+#include "engine/log/crash_report.h"
 #include "engine/scene/validator.h"
 
 int main(int argc, char** argv) {
-  InstallCrashReport();
+  engine::log::InstallCrashReport("brickhaul");
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   std::optional<AppOptions> options = ParseOptions(args, error);

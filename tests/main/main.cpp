@@ -1,12 +1,15 @@
-// Test entry point: the console log stays quiet unless BH_LOG=1; captures see every line.
+// Test entry point: the console log stays quiet unless BH_LOG=1; captures see every line. A test
+// that crashes prints its stack and the last log lines (engine/log/crash_report.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/log/crash_report.h"
 #include "engine/log/log.h"
 
 int main(int argc, char** argv) {
+  engine::log::InstallCrashReport(argv[0]);
   const char* show = std::getenv("BH_LOG");
   engine::log::SetConsoleEnabled(show != nullptr && std::strcmp(show, "1") == 0);
   ::testing::InitGoogleTest(&argc, argv);
