@@ -15,7 +15,7 @@
 #define BH_CRASH_REPORT 0
 #endif
 #endif
-#if !defined(BH_CRASH_REPORT) && defined(__linux__) && defined(__GLIBC__)
+#if !defined(BH_CRASH_REPORT) && defined(__linux__) && defined(__GLIBC__) && __has_include(<execinfo.h>)
 #define BH_CRASH_REPORT 1
 #endif
 
