@@ -14,7 +14,7 @@ DecorRoom* DecorManager::CurrentDecorRoom() const {
   return currentDecorRoom.Get();
 }
 
-void DecorManager::CreateRoom(DecorRoom* room) {
+void DecorManager::CreateRoom(DecorRoom* room, const std::string& saveKey) {
   engine::GameObject* parent = decorRoomParent.Get();
   if (!room) {
     engine::log::Error("decor: DecorManager '{0}': no room to build", Name());
@@ -26,6 +26,8 @@ void DecorManager::CreateRoom(DecorRoom* room) {
   currentDecorRoom = world().Instantiate(*room, &parent->transform());
   DecorRoom* copy = currentDecorRoom.Get();
   if (!copy) return;
+  copy->saveKey = saveKey;
+  copy->RestoreChoices();
   engine::log::Info("  current room name   {0}", copy->Name());
   copy->ReportContentErrors();
 }

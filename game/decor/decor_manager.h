@@ -2,6 +2,8 @@
 // DecorManager: builds the one live decoration room. CreateRoom empties `decorRoomParent`
 // (destroying the previous copy at once) and places a fresh copy of the room template under
 // it, logging "  current room name   <name>". The copy wakes when the parent is shown.
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
@@ -20,5 +22,7 @@ class DecorManager : public engine::Component {
 
   /// Replaces the live room by a copy of `room` (a template or a scene object). A null room or
   /// a missing parent logs an error and leaves the previous room.
-  void CreateRoom(DecorRoom* room);
+  /// Builds a copy of `room` whose choices are stored under `saveKey` (the building's; empty:
+  /// not stored) and places the stored ones.
+  void CreateRoom(DecorRoom* room, const std::string& saveKey = {});
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log/log.h"
+#include "engine/storage/key_value_store.h"
 #include "game/decor/decor_holder_point.h"
 #include "game/decor/decor_pack.h"
 
@@ -11,21 +12,45 @@ BH_REFLECT(DecorRoom) {
   return engine::TypeBuilder<DecorRoom>("DecorRoom")
       .Field<&DecorRoom::decorHolderPoints>("decorHolderPoints")
       .Field<&DecorRoom::choiceList>("choiceList")
+      .Field<&DecorRoom::saveKey>("saveKey")
       .Build();
 }
 
 void DecorRoom::OnEnable() {
   for (const engine::Ref<DecorHolderPoint>& point : decorHolderPoints)
     if (DecorHolderPoint* p = point.Get()) p->SetDecorPack(nullptr);
+  RestoreChoices();
 }
 
 void DecorRoom::OnPackSelected(DecorPack* pack) {
   if (!pack) return;
   engine::log::Info(" set selected pack   name {0} index {1}", pack->itemName, pack->itemIndex);
+  Place(pack);
+  if (!saveKey.empty()) engine::Store::SetInt(ChoiceKey(pack->itemName), pack->itemIndex);
+}
+
+void DecorRoom::Place(DecorPack* pack) {
   for (const engine::Ref<DecorHolderPoint>& point : decorHolderPoints) {
     DecorHolderPoint* p = point.Get();
     const DecorPack* target = p ? p->DecorPackTarget() : nullptr;
     if (target && target->itemName == pack->itemName) p->SetDecorPack(pack);
+  }
+}
+
+std::string DecorRoom::ChoiceKey(std::string_view kind) const {
+  return saveKey + "_decor_" + std::string(kind);
+}
+
+int DecorRoom::StoredChoice(std::string_view kind) const {
+  if (saveKey.empty()) return -1;
+  return engine::Store::GetInt(ChoiceKey(kind), -1);
+}
+
+void DecorRoom::RestoreChoices() {
+  if (saveKey.empty()) return;
+  for (const engine::Ref<DecorPack>& choice : choiceList) {
+    DecorPack* pack = choice.Get();
+    if (pack && StoredChoice(pack->itemName) == pack->itemIndex) Place(pack);
   }
 }
 

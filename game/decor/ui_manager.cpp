@@ -1,5 +1,7 @@
 #include "game/decor/ui_manager.h"
 
+#include "engine/core/world.h"
+
 #include "engine/log/log.h"
 #include "game/decor/building_manager.h"
 #include "game/decor/decor_manager.h"
@@ -31,9 +33,9 @@ bool UIManager::IsDecorViewActive() const {
   return first && !first->activeSelf();
 }
 
-void UIManager::OpenDecorStartMenu(DecorRoom* room) {
+void UIManager::OpenDecorStartMenu(DecorRoom* room, const std::string& saveKey) {
   if (engine::GameObject* menu = decorStartMenu.Get()) menu->SetActive(true);
-  if (DecorManager* manager = decorManager.Get()) manager->CreateRoom(room);
+  if (DecorManager* manager = decorManager.Get()) manager->CreateRoom(room, saveKey);
 }
 
 void UIManager::HideDecorStartMenu() {
@@ -51,6 +53,8 @@ void UIManager::DecorViewActivation() {
     if (engine::GameObject* o = object.Get()) o->SetActive(!gameViewShown);
   for (const engine::Ref<engine::GameObject>& object : decorObjects)
     if (engine::GameObject* o = object.Get()) o->SetActive(gameViewShown);
-  if (!gameViewShown)
+  if (!gameViewShown) {
+    lastViewEnd_ = world().time().time;
     if (BuildingManager* buildings = buildingManager.Get()) buildings->UnlockAction();
+  }
 }

@@ -8,6 +8,7 @@
 //
 // The first object of `gameObjecets` tells which view is shown. Coming back to the normal
 // view runs BuildingManager's pending unlocks once.
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -40,12 +41,19 @@ class UIManager : public engine::Component {
   bool IsDecorStartMenuActive() const;
   /// Whether the decoration view is shown (the first object of `gameObjecets` is hidden).
   bool IsDecorViewActive() const;
+  /// Seconds from the end of the last visit to the decoration view to `now` (a large number
+  /// when there was none).
+  double SecondsSinceDecorView(double now) const { return now - lastViewEnd_; }
   /// Shows the start menu, then builds a copy of `room`.
-  void OpenDecorStartMenu(DecorRoom* room);
+  /// `saveKey`: where the room's choices are kept (the building's key; empty: not kept).
+  void OpenDecorStartMenu(DecorRoom* room, const std::string& saveKey = {});
   /// Hides the start menu (wired to the menu's button).
   void HideDecorStartMenu();
   /// Switches to the other view; coming back to the normal view runs the pending unlocks.
   void DecorViewActivation();
 
   void Awake() override;
+
+ private:
+  double lastViewEnd_ = -1e9;
 };

@@ -11,6 +11,7 @@ BH_REFLECT(OrderCompletion_Building) {
   return engine::TypeBuilder<OrderCompletion_Building>("OrderCompletion_Building")
       .Field<&OrderCompletion_Building::buildingCreate>("buildingCreate")
       .Field<&OrderCompletion_Building::decorRoom>("decorRoom")
+      .Field<&OrderCompletion_Building::roomPad>("roomPad")
       .Field<&OrderCompletion_Building::cashProducerObject>("cashProducerObject")
       .Field<&OrderCompletion_Building::isProduceCash>("isProduceCash")
       .Build();
@@ -39,7 +40,7 @@ engine::Task OrderCompletion_Building::CompletionAction(OrderInfo* /*order*/) {
   UIManager* ui = UIManager::instance.Get();
   BuildingManager* buildings = BuildingManager::instance.Get();
   if (DecorRoom* room = decorRoom.Get(); room && ui && buildings) {
-    ui->OpenDecorStartMenu(room);
+    ui->OpenDecorStartMenu(room, orderManager ? orderManager->saveKey : std::string());
     buildings->AddUnlockAction(engine::Delegate<>::Owned(this, [this] { CompleteAction(); }));
   } else {
     if (decorRoom)
@@ -55,5 +56,10 @@ engine::Task OrderCompletion_Building::CompletionAction(OrderInfo* /*order*/) {
 void OrderCompletion_Building::CompleteAction() {
   UnlockSuccessors();
   if (engine::GameObject* producer = cashProducerObject.Get()) producer->SetActive(isProduceCash);
+  if (DecorRoomPad* pad = roomPad.Get(); pad && decorRoom) {
+    pad->decorRoom = decorRoom;
+    pad->saveKey = orderManager ? orderManager->saveKey : std::string();
+    pad->gameObject().SetActive(true);
+  }
   gameObject().SetActive(false);
 }

@@ -9,6 +9,7 @@
 #include "engine/core/object.h"
 #include "engine/tasks/task.h"
 #include "game/decor/decor_room.h"
+#include "game/orders/decor_room_pad.h"
 #include "game/orders/building_create.h"
 #include "game/orders/order_completion.h"
 
@@ -20,6 +21,8 @@ class OrderCompletion_Building : public OrderCompletion {
   engine::Ref<BuildingCreate> buildingCreate;
   /// The room that opens when the building is complete; may be empty.
   engine::Ref<DecorRoom> decorRoom;
+  /// Optional: the pad that reopens the room once the building stands (a DecorRoomPad).
+  engine::Ref<DecorRoomPad> roomPad;
   /// The finished building's cash producer.
   engine::Ref<engine::GameObject> cashProducerObject;
   bool isProduceCash = true;

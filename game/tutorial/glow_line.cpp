@@ -14,7 +14,7 @@ const engine::Vector2 kSweepStart{1, -1};
 const engine::Vector2 kSweepEnd{-1, 1};
 }  // namespace
 
-void GlowLine::Awake() {
+void GlowLine::CollectRenderers() {
   renderers.clear();
   if (IncludeChildren) {
     for (engine::MeshRenderer* r : gameObject().GetComponentsInChildren<engine::MeshRenderer>())
@@ -22,8 +22,20 @@ void GlowLine::Awake() {
   } else if (auto* own = GetComponent<engine::MeshRenderer>()) {
     renderers.push_back(own);
   }
+}
+
+void GlowLine::Awake() {
+  CollectRenderers();
   Glowmat = engine::Materials::Load("GlowLine");
   if (Glowmat) Glowmat->SetVector("_ScreenBound", {0, 0, 0, 0});
+}
+
+void GlowLine::SetIncludeChildren(bool include) {
+  const bool shown = isActiveAndEnabled();
+  if (shown) OnDisable();
+  IncludeChildren = include;
+  CollectRenderers();
+  if (shown) OnEnable();
 }
 
 void GlowLine::OnEnable() {

@@ -33,6 +33,8 @@ class GlowLine : public engine::Component {
   void Update() override;
 
   void Glow();
+  /// Collects the renderers again with or without the children (for a glow added at run time).
+  void SetIncludeChildren(bool include);
 
   engine::Material* GlowMaterial() const { return Glowmat.Get(); }
   /// The viewport rectangle of `bounds` through the main camera: (min x, max x, min y, max y);
@@ -40,6 +42,7 @@ class GlowLine : public engine::Component {
   static engine::Vector4 ScreenRect(const engine::Bounds& bounds);
 
  private:
+  void CollectRenderers();
   engine::Task Sweep();
 
   std::vector<engine::Ref<engine::MeshRenderer>> renderers;

@@ -6,6 +6,8 @@
 #include "engine/log/log.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material_asset.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/tutorial/glow_line.h"
 #include "game/vehicle/player_manager.h"
 
 namespace {
@@ -49,6 +51,43 @@ void TutorialArrow3D::LateUpdate() {
   const engine::Vector3 toTarget = target->position() - transform().position();
   if (engine::math::Normalize(toTarget) != engine::math::kZero)
     transform().SetRotation(engine::math::LookRotation(toTarget));
+  GlowTarget();
+}
+
+GlowLine* TutorialArrow3D::TargetGlow() const {
+  return glow_.Get();
+}
+
+void TutorialArrow3D::GlowTarget() {
+  engine::Transform* target = targetTransform.Get();
+  if (glowEvery <= 0 || !target) return;
+  if (glowTarget_ != target || !glow_) {
+    DropGlow();
+    glowTarget_ = target;
+    GlowLine* glow = target->gameObject().GetComponent<GlowLine>();
+    if (!glow && !target->gameObject().GetComponentInChildren<engine::MeshRenderer>())
+      return;  // a spot on the map: nothing to light
+    if (!glow) {
+      glow = target->gameObject().AddComponent<GlowLine>();
+      glow->SetIncludeChildren(true);
+      owned_ = true;
+    } else {
+      owned_ = false;
+    }
+    glow_ = glow;
+    sinceGlow_ = glowEvery;  // at once
+  }
+  sinceGlow_ += world().time().deltaTime;
+  if (sinceGlow_ >= glowEvery) {
+    sinceGlow_ = 0;
+    glow_->Glow();
+  }
+}
+
+void TutorialArrow3D::DropGlow() {
+  if (GlowLine* glow = glow_.Get(); glow && owned_) world().DestroyImmediate(glow);
+  glow_ = nullptr;
+  glowTarget_ = nullptr;
 }
 
 void ArrowRenderer::ChangeArrowTarget(engine::Transform* targetPoint) {

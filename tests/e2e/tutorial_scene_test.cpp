@@ -8,6 +8,7 @@
 
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
+#include "engine/render/material_asset.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
@@ -17,6 +18,7 @@
 #include "game/harvest/damager_agent.h"
 #include "game/items/game_layers.h"
 #include "game/orders/order_manager.h"
+#include "game/tutorial/glow_line.h"
 #include "game/tutorial/tutorial_arrow_3d.h"
 #include "game/tutorial/tutorial_manager.h"
 #include "game/vehicle/player_manager.h"
@@ -138,6 +140,33 @@ TEST_F(TutorialSceneTest, EveryStepSpeaksAndTheArrowFindsTheNearestTreeWithLogs)
   deliver->dropResouceCount = 0;
   Steps(3, kDt);
   EXPECT_EQ(Line(), "") << "no line once the tutorial is over";
+}
+
+}  // namespace
+
+namespace {
+
+// No key press: the target the arrow points at glows by itself, at once and again later, and
+// the glow moves on with the target.
+TEST_F(TutorialSceneTest, TheArrowsTargetGlowsOnItsOwn) {
+  Load();
+  TutorialArrow3D* arrow = Arrow();
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->TargetGlow(), nullptr) << "a spot on the map has nothing to light";
+  Place(-22, 18);  // at the forest: the arrow turns to the nearest tree
+  int sweepFrames = 0;
+  int quietFrames = 0;
+  for (int i = 0; i < 5 * 60; ++i) {
+    Steps(1, kDt);
+    const GlowLine* glow = arrow->TargetGlow();
+    ASSERT_NE(glow, nullptr) << "frame " << i;
+    ASSERT_NE(glow->GlowMaterial(), nullptr);
+    const engine::Vector4 rect = glow->GlowMaterial()->GetVector("_ScreenBound");
+    (rect.y > rect.x ? sweepFrames : quietFrames) += 1;
+  }
+  EXPECT_GE(sweepFrames, 100) << "two sweeps of a second in five seconds";
+  EXPECT_GT(quietFrames, 0) << "with pauses between them";
+  EXPECT_EQ(&arrow->TargetGlow()->transform(), arrow->targetTransform.Get());
 }
 
 }  // namespace
