@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/level_checks.h"
 #include "app/options.h"
 #include "app/runner.h"
 #include "engine/assets/asset_paths.h"
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
                    looked.c_str());
       return 1;
     }
-    return engine::ValidateAssets(root->string());
+    if (const int rc = engine::ValidateAssets(root->string()); rc != 0) return rc;
+    return CheckLevels(*root) == 0 ? 0 : 1;
   }
   if (options->command == "drive") return RunDrive(*options);
   return RunGame(*options);
