@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <string>
 
+#include "engine/core/wall_clock.h"
 #include "engine/storage/key_value_store.h"
 
 namespace {
@@ -18,9 +18,7 @@ int64_t AwayClock::AwaySeconds(int64_t lastSeen, int64_t now) {
 }
 
 int64_t AwayClock::Now() {
-  if (clock_) return clock_();
-  using namespace std::chrono;
-  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+  return clock_ ? clock_() : engine::wall_clock::Now();
 }
 
 void AwayClock::Awake() {

@@ -43,7 +43,7 @@ class AwayClock : public engine::Component {
   /// The rule: seconds from `lastSeen` to `now`, 0 when `lastSeen` is 0 or below (never seen)
   /// or after `now`, at most kMaxAwaySeconds.
   static int64_t AwaySeconds(int64_t lastSeen, int64_t now);
-  /// The wall clock in Unix seconds; tests replace it (an empty function: the system clock).
+  /// The wall clock in Unix seconds (engine::wall_clock), or the clock a test set here.
   static int64_t Now();
   static void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
 

@@ -1,10 +1,12 @@
-// Test entry point: the console log stays quiet unless BH_LOG=1; captures see every line. A test
-// that crashes prints its stack and the last log lines (engine/log/crash_report.h).
+// Test entry point: the console log stays quiet unless BH_LOG=1; captures see every line; the
+// wall clock stands still. A test that crashes prints its stack and the last log lines
+// (engine/log/crash_report.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/wall_clock.h"
 #include "engine/log/crash_report.h"
 #include "engine/log/log.h"
 
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
   engine::log::InstallCrashReport(argv[0]);
   const char* show = std::getenv("BH_LOG");
   engine::log::SetConsoleEnabled(show != nullptr && std::strcmp(show, "1") == 0);
+  // One fixed wall clock: stored times ("LastSeen") are the same in two runs a second apart.
+  engine::wall_clock::SetSource([] { return int64_t{1'800'000'000}; });
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
