@@ -100,12 +100,12 @@ engine::Transform* TutorialStep_Count::Aim() const {
 engine::Task TutorialStep_Count::TutorialProcess() {
   PlayerManager* player = PlayerManager::instance.Get();
   // Without a player component the arrow keeps the vehicle it was given in the scene.
-  engine::Transform* vehicle =
+  const engine::Ref<engine::Transform> vehicle =
       player ? &player->transform() : tutorialArrow3D->playerTransform.Get();
-  engine::Transform* aim = Aim();
-  tutorialArrow3D->SetTarget(aim, vehicle);
+  engine::Ref<engine::Transform> aim = Aim();
+  tutorialArrow3D->SetTarget(aim.Get(), vehicle.Get());
   tutorialArrow3D->Activation(true);
-  if (lineArrow) lineArrow->ChangeArrowTarget(aim);
+  if (lineArrow) lineArrow->ChangeArrowTarget(aim.Get());
   finished_ = false;
   float sinceAim = 0;
   while (true) {
@@ -113,10 +113,10 @@ engine::Task TutorialStep_Count::TutorialProcess() {
     sinceAim += engine::Time::deltaTime();
     if (nearestOf && sinceAim >= 0.25f) {  // a few times a second is quick enough to see
       sinceAim = 0;
-      if (engine::Transform* now = Aim(); now != aim) {
+      if (engine::Transform* now = Aim(); now != aim.Get()) {
         aim = now;
-        tutorialArrow3D->SetTarget(aim, vehicle);
-        if (lineArrow) lineArrow->ChangeArrowTarget(aim);
+        tutorialArrow3D->SetTarget(now, vehicle.Get());
+        if (lineArrow) lineArrow->ChangeArrowTarget(now);
       }
     }
     if (finished_) {
@@ -146,17 +146,19 @@ void TutorialManager::ShowHint(const std::string& line) {
 
 engine::Task TutorialStep_Reach::TutorialProcess() {
   PlayerManager* player = PlayerManager::instance.Get();
-  engine::Transform* vehicle =
+  // A handle, not a pointer: the vehicle may be destroyed while the step waits (a reset).
+  const engine::Ref<engine::Transform> vehicle =
       player ? &player->transform() : tutorialArrow3D->playerTransform.Get();
-  tutorialArrow3D->SetTarget(targetArrow.Get(), vehicle);
+  tutorialArrow3D->SetTarget(targetArrow.Get(), vehicle.Get());
   tutorialArrow3D->Activation(true);
   if (lineArrow) lineArrow->ChangeArrowTarget(targetArrow.Get());
-  while (true) {
+  while (targetArrow) {
     ShowHint(0);
-    engine::Vector3 d =
-        (vehicle ? vehicle->position() : engine::Vector3{}) - targetArrow->position();
-    d.y = 0;
-    if (vehicle && engine::math::Magnitude(d) <= reachRadius) break;
+    if (vehicle) {
+      engine::Vector3 d = vehicle->position() - targetArrow->position();
+      d.y = 0;
+      if (engine::math::Magnitude(d) <= reachRadius) break;
+    }
     co_await engine::NextFrame();
   }
   tutorialArrow3D->Activation(false);
