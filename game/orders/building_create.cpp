@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
+#include "game/shell/stored_flags.h"
 
 BH_REFLECT(BuildingCreate) {
   return engine::TypeBuilder<BuildingCreate>("BuildingCreate")
@@ -30,6 +31,10 @@ void BuildingCreate::Start() {
 void BuildingCreate::ProgressionRefresh() {
   const OrderManager* manager = orderManager.Get();
   const OrderInfo* order = manager ? manager->CurrentOrderInfo() : nullptr;
+  if (manager && StoredFlags::GetBool(manager->saveKey + "_isCompleted", false)) {
+    FbxRefresh(1.0f);
+    return;
+  }
   FbxRefresh(order ? order->ProgressPercentage() : 0.0f);
 }
 

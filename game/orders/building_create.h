@@ -2,7 +2,9 @@
 // BuildingCreate: the staged model of a building site. `fbxList` holds one object per stage,
 // from the first stage to the finished building; exactly the stage for the current order's
 // progress is shown: none at 0, then stage floor((n − 1) × progress), so the finished model
-// appears only at 1. It follows the order manager's delivery steps and completion.
+// appears only at 1. It follows the order manager's delivery steps and completion. A site
+// whose completion is stored shows the finished building whatever its current order says (a
+// repeatable site serves a fresh order after its last one; a save may hold no snapshot).
 #include <vector>
 
 #include "engine/core/component.h"
