@@ -2,8 +2,13 @@
 // The playable scene in a World of its own for the benchmarks: the game's layers, the input at
 // 1280x720, the scene loaded at once and `frames` frames run. The save store is the caller's
 // (set it up before, with what the scene should find). Null when something is missing.
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/asset_paths.h"
 
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
@@ -13,11 +18,16 @@
 
 namespace bench {
 
-/// Stores every site as complete at its last stage, so the map is built up to the town hall.
+/// Stores every site of the level's description (assets/levels/playable.json) as complete at
+/// its last stage, so the map is built up to the town hall.
 inline void StoreSitesComplete() {
-  for (const char* site : {"workshop", "house", "kiln", "shop", "townHall"}) {
-    engine::Store::SetInt(std::string(site) + "_isCompleted", 1);
-    engine::Store::SetInt(std::string(site) + "_level", 2);
+  std::ifstream in(engine::DefaultAssetRoot() / "levels" / "playable.json");
+  const nlohmann::json desc = nlohmann::json::parse(in, nullptr, false);
+  if (desc.is_discarded()) return;
+  for (const auto& site : desc["sites"]) {
+    const std::string key = site["saveKey"].get<std::string>();
+    engine::Store::SetInt(key + "_isCompleted", 1);
+    engine::Store::SetInt(key + "_level", 2);
   }
 }
 
