@@ -2,6 +2,9 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +22,13 @@ const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady
 
 // The cores this process may run on (a run pinned with taskset counts only those).
 int UsableCores() {
+#ifdef __EMSCRIPTEN__
+  return static_cast<int>(std::thread::hardware_concurrency());  // the browser's count
+#else
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
   return static_cast<int>(std::thread::hardware_concurrency());
+#endif
 }
 
 double ThreadCpuMs() {
@@ -31,6 +38,10 @@ double ThreadCpuMs() {
 }
 
 double PeakMemoryMb() {
+#ifdef __EMSCRIPTEN__
+  // The WebAssembly memory only grows: its size is the peak.
+  return static_cast<double>(emscripten_get_heap_size()) / (1024.0 * 1024.0);
+#endif
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux

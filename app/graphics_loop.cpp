@@ -47,54 +47,67 @@ float DisplayDpi(engine::GraphicsContext& context) {
 
 }  // namespace
 
+WindowLoop::WindowLoop(engine::World& world, engine::GraphicsContext& context, const AppOptions& o,
+                       FrameStatsRecorder* stats, AppEvents::Hooks hooks)
+    : world_(world),
+      context_(context),
+      options_(o),
+      stats_(stats),
+      events_(world, engine::InputSystem::Install(world), std::move(hooks)),
+      frequency_(SDL_GetPerformanceFrequency()),
+      last_(SDL_GetPerformanceCounter()) {
+  RefreshSizes();
+}
+
+// A rotation, a resize or another display: the UI lays out for it from the next frame on.
+void WindowLoop::RefreshSizes() {
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GetWindowSize(context_.Window(), &windowWidth, &windowHeight);
+  const int display = SDL_GetWindowDisplayIndex(context_.Window());
+  if (windowWidth == lastWindowWidth_ && windowHeight == lastWindowHeight_ &&
+      display == lastDisplay_)
+    return;
+  events_.SetSizes(context_.Width(), context_.Height(), windowWidth, windowHeight);
+  events_.SetDpi(options_.dpi > 0 ? options_.dpi : DisplayDpi(context_));
+  lastWindowWidth_ = windowWidth;
+  lastWindowHeight_ = windowHeight;
+  lastDisplay_ = display;
+}
+
+bool WindowLoop::RunPass() {
+  // The game may ask to quit in any frame: the loop ends once that frame is done.
+  if (!running_ || world_.quitRequested() || (options_.frames >= 0 && frame_ >= options_.frames))
+    return false;
+  SDL_Event e;
+  while (running_ && SDL_PollEvent(&e)) {
+    context_.HandleEvent(e);
+    running_ = events_.Handle(e);
+  }
+  if (!running_) return false;
+  RefreshSizes();
+  // Nothing is stepped or drawn in the background; the surface may be gone.
+  if (events_.InBackground()) return true;
+  uint64_t now = SDL_GetPerformanceCounter();
+  // Back from the background, the clock starts again: the time away is not simulated.
+  if (events_.TakeResumed()) last_ = now - frequency_ / 60;
+  if (stats_) stats_->BeginFrame();
+  // A recorded game steps 1/60 s per frame, as its headless replay will.
+  const float dt = options_.recordFile.empty()
+                       ? static_cast<float>(static_cast<double>(now - last_) / frequency_)
+                       : 1.0f / 60.0f;
+  world_.Step(dt);
+  if (stats_) stats_->EndFrame();
+  last_ = now;
+  ++frame_;
+  return true;
+}
+
 void RunWindowLoop(engine::World& world, engine::GraphicsContext& context, const AppOptions& o,
                    FrameStatsRecorder* stats, AppEvents::Hooks hooks) {
-  AppEvents events(world, engine::InputSystem::Install(world), std::move(hooks));
-  const uint64_t frequency = SDL_GetPerformanceFrequency();
-  uint64_t last = SDL_GetPerformanceCounter();
-  bool running = true;
-  int lastWindowWidth = -1, lastWindowHeight = -1, lastDisplay = -2;
-  // A rotation, a resize or another display: the UI lays out for it from the next frame on.
-  auto refreshSizes = [&] {
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GetWindowSize(context.Window(), &windowWidth, &windowHeight);
-    const int display = SDL_GetWindowDisplayIndex(context.Window());
-    if (windowWidth == lastWindowWidth && windowHeight == lastWindowHeight &&
-        display == lastDisplay)
-      return;
-    events.SetSizes(context.Width(), context.Height(), windowWidth, windowHeight);
-    events.SetDpi(o.dpi > 0 ? o.dpi : DisplayDpi(context));
-    lastWindowWidth = windowWidth;
-    lastWindowHeight = windowHeight;
-    lastDisplay = display;
-  };
-  refreshSizes();
-  // The game may ask to quit in any frame: the loop ends once that frame is done.
-  for (int frame = 0; running && !world.quitRequested() && (o.frames < 0 || frame < o.frames);) {
-    SDL_Event e;
-    while (running && SDL_PollEvent(&e)) {
-      context.HandleEvent(e);
-      running = events.Handle(e);
-    }
-    if (!running) break;
-    refreshSizes();
-    if (events.InBackground()) {
-      // Nothing is stepped or drawn in the background; the surface may be gone.
-      SDL_WaitEventTimeout(nullptr, 100);
-      continue;
-    }
-    uint64_t now = SDL_GetPerformanceCounter();
-    // Back from the background, the clock starts again: the time away is not simulated.
-    if (events.TakeResumed()) last = now - frequency / 60;
-    if (stats) stats->BeginFrame();
-    // A recorded game steps 1/60 s per frame, as its headless replay will.
-    const float dt = o.recordFile.empty()
-                         ? static_cast<float>(static_cast<double>(now - last) / frequency)
-                         : 1.0f / 60.0f;
-    world.Step(dt);
-    if (stats) stats->EndFrame();
-    last = now;
-    ++frame;
+  WindowLoop loop(world, context, o, stats, std::move(hooks));
+  while (loop.RunPass()) {
+    // In the background, wake for the event that brings the app back.
+    if (loop.InBackground()) SDL_WaitEventTimeout(nullptr, 100);
   }
 }
 

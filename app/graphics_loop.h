@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "app/app_events.h"
@@ -16,6 +17,35 @@ std::unique_ptr<engine::GraphicsContext> OpenContext(const AppOptions& options, 
 /// Installs drawing (3D and UI) into the world; false after a log line on failure.
 bool InstallGraphics(engine::World& world, engine::GraphicsContext& context,
                      const AppOptions& options);
+/// The window loop one pass at a time, for a caller that cannot block (a browser's animation
+/// frame). Make it after InstallGraphics; it must not outlive the world or the context.
+class WindowLoop {
+ public:
+  WindowLoop(engine::World& world, engine::GraphicsContext& context, const AppOptions& options,
+             FrameStatsRecorder* stats = nullptr, AppEvents::Hooks hooks = {});
+  /// Feeds the waiting events, then steps and draws one frame unless the app is in the
+  /// background. False once the run is over (see RunWindowLoop); nothing was stepped then.
+  bool RunPass();
+  /// Between going to the background and coming back: a pass steps nothing.
+  bool InBackground() const { return events_.InBackground(); }
+  /// Frames stepped so far.
+  int frames() const { return frame_; }
+
+ private:
+  void RefreshSizes();
+
+  engine::World& world_;
+  engine::GraphicsContext& context_;
+  const AppOptions& options_;
+  FrameStatsRecorder* stats_;
+  AppEvents events_;
+  uint64_t frequency_;
+  uint64_t last_;
+  bool running_ = true;
+  int frame_ = 0;
+  int lastWindowWidth_ = -1, lastWindowHeight_ = -1, lastDisplay_ = -2;
+};
+
 /// Runs the world in the window until it closes (or `options.frames` frames), feeding mouse,
 /// touch and keys, with the measured frame time; `stats`, when given, records every frame.
 /// `hooks` answer the app's lifecycle (see AppEvents). Stops at a quit or a terminating app,

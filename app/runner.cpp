@@ -77,7 +77,8 @@ std::filesystem::path ShippedFontFolder() {
   return {};
 }
 
-// The save file, the analytics file beside it, the random seed and the cache folder.
+}  // namespace
+
 void SetUpServices(const AppOptions& o) {
   engine::log::SetName(kAppFolder);
   std::filesystem::path save = o.savePath.empty()
@@ -92,14 +93,16 @@ void SetUpServices(const AppOptions& o) {
   DeveloperMode::SetEnabled(o.dev);
 }
 
+namespace {
+
 // Closes the save store when a run ends, on every way out, so that its count of failed writes
 // is reported while the log still stands.
 struct CloseStoreAtExit {
   ~CloseStoreAtExit() { engine::Store::SetCurrent(nullptr); }
 };
 
-// The asset folder: --assets, else the first of the places DefaultAssetRoot looks in; nullopt
-// after a line naming them all.
+}  // namespace
+
 std::optional<std::filesystem::path> FindAssets(const AppOptions& o) {
   if (!o.assetRoot.empty()) return std::filesystem::path(o.assetRoot);
   std::string looked;
@@ -112,7 +115,6 @@ std::optional<std::filesystem::path> FindAssets(const AppOptions& o) {
   return root;
 }
 
-// The scene --scene names must be a scene file under the asset root.
 bool CheckScene(const std::filesystem::path& assets, const std::string& scene) {
   if (scene.empty()) return true;
   std::string error;
@@ -139,7 +141,6 @@ bool LoadScript(const AppOptions& o, engine::InputScript& script) {
   return true;
 }
 
-// What the app does when a phone sends it to the background and back, or runs low on memory.
 AppEvents::Hooks LifecycleHooks() {
   return {
       .saveNow = [] { engine::Store::Current().Checkpoint(); },
@@ -151,6 +152,8 @@ AppEvents::Hooks LifecycleHooks() {
       .dropCaches = [] { engine::AudioClips::Clear(); },
   };
 }
+
+namespace {
 
 // Prints the run's frame statistics and writes them as JSON when `jsonPath` is set.
 bool ReportStats(const FrameStatsRecorder& stats, const std::string& jsonPath) {
@@ -167,33 +170,34 @@ bool ReportStats(const FrameStatsRecorder& stats, const std::string& jsonPath) {
   return true;
 }
 
-// Sets the World up, opens the first scene and runs it; the exit code.
-int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool screenshot,
-              const engine::InputScript& script, const std::filesystem::path& assets,
-              const AppOptions& o) {
+}  // namespace
+
+bool StartWorld(engine::World& world, engine::GraphicsContext* context,
+                const engine::InputScript& script, const std::filesystem::path& assets,
+                bool screenshot, const AppOptions& o, RunParts& parts) {
   engine::AssetStore::Of(world).SetRoot(assets);
   engine::AudioClips::SetRoot(engine::AssetStore::Of(world).root().string());
   engine::AudioSystem::Install(world);
-  if (!GameLayers::Load(world)) return 1;
+  if (!GameLayers::Load(world)) return false;
   engine::InputSystem& input = engine::InputSystem::Install(world);
   input.SetScreenSize(o.width, o.height);
   input.SetScreenDpi(o.dpi);
   InstallUi(world);
-  if (context && !InstallGraphics(world, *context, o)) return 1;
+  if (context && !InstallGraphics(world, *context, o)) return false;
   if (!o.inputFile.empty()) input.PlayScript(script);
 
   const std::string scene = o.scene.empty() ? "startup" : o.scene;
   if (engine::LoadResult r = engine::SceneManager::Of(world).LoadNow(scene); !r.ok) {
     engine::log::Error("brickhaul: cannot open the scene {0}: {1}", scene, r.error);
-    return 1;
+    return false;
   }
 
   // Both read the frame's latched input, so they come after the input and UI systems.
-  InputRecorder* recorder = o.recordFile.empty() ? nullptr : &InputRecorder::Install(world);
-  Autopilot* pilot = nullptr;
+  parts.recorder = o.recordFile.empty() ? nullptr : &InputRecorder::Install(world);
+  parts.pilot = nullptr;
   if (o.autopilot) {
-    pilot = &Autopilot::Install(world);
-    pilot->onProgress = [](const std::string& line) {
+    parts.pilot = &Autopilot::Install(world);
+    parts.pilot->onProgress = [](const std::string& line) {
       std::puts(line.c_str());
       std::fflush(stdout);
     };
@@ -202,11 +206,46 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   // A screenshot keeps the last frame only, so the frames before it are not drawn, unless
   // their figures are asked for.
   if (screenshot && !o.stats) engine::RenderSystem::Find(world)->SetDrawingFrames(false);
-  std::unique_ptr<FrameStatsRecorder> stats;
-  if (o.stats) stats = std::make_unique<FrameStatsRecorder>(world, context != nullptr);
+  if (o.stats) parts.stats = std::make_unique<FrameStatsRecorder>(world, context != nullptr);
+  return true;
+}
+
+int FinishWorld(engine::World& world, const RunParts& parts, const AppOptions& o, int rc) {
+  if (world.quitRequested())
+    engine::log::Info("brickhaul: the game asked to quit after frame {0}", world.time().frameCount);
+  if (parts.pilot) std::puts(parts.pilot->SummaryLine().c_str());
+  if (parts.recorder) {
+    std::string error;
+    if (!parts.recorder->Save(o.recordFile, error)) {
+      engine::log::Error("brickhaul: {0}", error);
+      rc = 1;
+    }
+  }
+  if (parts.stats && !ReportStats(*parts.stats, o.statsJson) && rc == 0) rc = 1;
+  return rc;
+}
+
+void StopWorld(engine::World& world) {
+  // Every way out, a failed start included, tells the components that the app quits.
+  world.SendApplicationQuit();
+  // The save file alone then holds the whole progress, even if the process dies on the way out.
+  engine::Store::Current().Checkpoint();
+  ReleaseUiGraphics(world);
+}
+
+namespace {
+
+// Sets the World up, opens the first scene and runs it; the exit code.
+int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool screenshot,
+              const engine::InputScript& script, const std::filesystem::path& assets,
+              const AppOptions& o) {
+  RunParts parts;
+  if (!StartWorld(world, context, script, assets, screenshot, o, parts)) return 1;
+  FrameStatsRecorder* stats = parts.stats.get();
+  Autopilot* pilot = parts.pilot;
   int rc = 0;
   if (context && !screenshot) {
-    RunWindowLoop(world, *context, o, stats.get(), LifecycleHooks());
+    RunWindowLoop(world, *context, o, stats, LifecycleHooks());
   } else {
     const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
     // The autopilot's run ends with the level, once it has reported the last order.
@@ -215,7 +254,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
       std::puts("autopilot: level complete");
       return true;
     };
-    if (const int signal = StepFrames(world, frames, stats.get(), levelDone); signal != 0) {
+    if (const int signal = StepFrames(world, frames, stats, levelDone); signal != 0) {
       // Stopped from outside: the run ends as usual, without the picture of a frame it never
       // reached.
       engine::log::Info("brickhaul: stopped by signal {0} after frame {1}", signal,
@@ -225,18 +264,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
       rc = 1;
     }
   }
-  if (world.quitRequested())
-    engine::log::Info("brickhaul: the game asked to quit after frame {0}", world.time().frameCount);
-  if (pilot) std::puts(pilot->SummaryLine().c_str());
-  if (recorder) {
-    std::string error;
-    if (!recorder->Save(o.recordFile, error)) {
-      engine::log::Error("brickhaul: {0}", error);
-      rc = 1;
-    }
-  }
-  if (stats && !ReportStats(*stats, o.statsJson) && rc == 0) rc = 1;
-  return rc;
+  return FinishWorld(world, parts, o, rc);
 }
 
 }  // namespace
@@ -292,11 +320,7 @@ int RunGame(const AppOptions& o) {
   {
     engine::World world;
     rc = PlayWorld(world, context.get(), screenshot, script, *assets, o);
-    // Every way out, a failed start included, tells the components that the app quits.
-    world.SendApplicationQuit();
-    // The save file alone then holds the whole progress, even if the process dies on the way out.
-    engine::Store::Current().Checkpoint();
-    ReleaseUiGraphics(world);
+    StopWorld(world);
   }
   engine::AudioClips::Clear();
   return rc;

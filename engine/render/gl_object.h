@@ -19,6 +19,8 @@ inline bool ContextAlive() {
 }
 /// True while the live context speaks OpenGL ES 3.0 rather than desktop OpenGL 3.3 core.
 bool IsEs();
+/// False on WebGL 2, which is ES 3.0 without texture swizzles (GL_TEXTURE_SWIZZLE_*).
+bool HasTextureSwizzle();
 
 struct BufferKind {
   static GLuint Create() {

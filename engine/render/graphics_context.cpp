@@ -91,9 +91,19 @@ uint32_t ContextGeneration() {
 bool IsEs() {
   return g_es;
 }
+bool HasTextureSwizzle() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return true;
+#endif
+}
 }  // namespace gl
 
 bool GraphicsContext::HasDisplay() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   static std::optional<bool> cached;
   if (cached) return *cached;
   if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) {
@@ -179,7 +189,10 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const ContextOptions& o
   if (offscreen) {
     if (!ctx->CreateOffscreenTarget(options.width, options.height)) return nullptr;
   } else {
+#ifndef __EMSCRIPTEN__
+    // (In a browser the page's animation frame is the display's refresh.)
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+#endif
     SDL_GL_GetDrawableSize(ctx->window_, &ctx->width_, &ctx->height_);
   }
   ctx->BindTarget();
@@ -247,6 +260,11 @@ void GraphicsContext::Present() {
   } else {
     glFlush();
   }
+#ifdef __EMSCRIPTEN__
+  // The browser shows the frame when the page's animation frame ends and paces the loop
+  // itself; WebGL allows no waiting on a fence.
+  return;
+#endif
   if (lastFrame_ != nullptr) {
     glClientWaitSync(lastFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
     glDeleteSync(lastFrame_);

@@ -105,6 +105,18 @@ Texture Texture::FromAlpha(int width, int height, const uint8_t* values,
   t.height_ = height;
   glBindTexture(GL_TEXTURE_2D, t.name_.Id());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (!gl::HasTextureSwizzle()) {
+    // White texels with the values as alpha, which the swizzle below gives elsewhere.
+    std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 4, 255);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+      texels[i * 4 + 3] = values[i];
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    t.ApplyOptions(options);
+    if (t.mipmaps_) UploadMipChain(texels.data(), width, height, 4, GL_RGBA);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return t;
+  }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, values);
   // One channel at a time: ES has no GL_TEXTURE_SWIZZLE_RGBA.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);

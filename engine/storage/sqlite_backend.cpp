@@ -170,6 +170,12 @@ int SqliteBackend::OnCommit(void* self, sqlite3* /*db*/, const char* /*name*/, i
 }
 
 void SqliteBackend::StartCheckpointer(const fs::path& path) {
+#ifdef __EMSCRIPTEN__
+  // The web build has no threads: SQLite checkpoints inside the writes, which only reach the
+  // page's memory (the page hands the files to the browser's storage after the frame).
+  (void)path;
+  return;
+#endif
   int code = SQLITE_OK;
   checkpointer_ = WalCheckpointer::Start(path.string(), &code);
   if (!checkpointer_) {

@@ -1,0 +1,137 @@
+// The page's side of the game's platform layer, run inside brickhaul.js before the program
+// starts: the command line from the address, the save on persistent browser storage, and the
+// hooks the program calls after each frame (app/web_main.cpp).
+/* global Module, FS, IDBFS, ENV, addRunDependency, removeRunDependency, UTF8ToString */
+
+// Address options: ?dev=1 &seed=N &scene=NAME &autopilot=1 &stats=1 &frames=N &seconds=N.
+// The program checks the values as it checks a command line.
+Module['arguments'] = (function () {
+  var query = new URLSearchParams(location.search);
+  var args = [];
+  var flags = {dev: '--dev', autopilot: '--autopilot', stats: '--stats'};
+  Object.keys(flags).forEach(function (name) {
+    var v = query.get(name);
+    if (v !== null && v !== '0' && v !== 'false') args.push(flags[name]);
+  });
+  ['seed', 'scene', 'frames', 'seconds'].forEach(function (name) {
+    var v = query.get(name);
+    if (v !== null) args.push('--' + name, v);
+  });
+  // CSS pixels are 1/96 inch; the canvas draws devicePixelRatio pixels for each.
+  var dpi = Math.round(96 * (window.devicePixelRatio || 1));
+  args.push('--dpi', String(Math.min(1000, Math.max(50, dpi))));
+  return args;
+})();
+
+// The save and the cache live under one folder kept in IndexedDB (IDBFS). Every frame that
+// changed a file there hands the changes to IndexedDB in one transaction, so a closed or killed
+// tab loses at most the frames whose hand-over had not finished. Storage the browser refuses
+// (private mode, quota) leaves the folder in memory: the game plays, progress is not kept, and
+// the page says so once.
+var brickhaulStorage = {
+  root: '/persist',
+  persistent: false,
+  dirty: false,
+  syncing: false,
+  noted: false,
+  fail: function (what, err) {
+    this.persistent = false;
+    console.warn('web: ' + what + ' (' + (err && (err.message || err.name) || err) +
+                 '): progress is kept in memory only');
+    if (!this.noted && Module['onStorageRefused']) Module['onStorageRefused']();
+    this.noted = true;
+  },
+  mount: function () {
+    var self = this;
+    FS.mkdir(self.root);
+    ENV['XDG_DATA_HOME'] = self.root + '/data';
+    ENV['XDG_CACHE_HOME'] = self.root + '/cache';
+    try {
+      FS.mount(IDBFS, {}, self.root);
+    } catch (e) {
+      self.fail('browser storage cannot be mounted', e);
+      return;
+    }
+    addRunDependency('brickhaul-storage');
+    FS.syncfs(true, function (err) {
+      if (err) {
+        self.fail('browser storage refused', err);
+      } else {
+        self.persistent = true;
+      }
+      removeRunDependency('brickhaul-storage');
+    });
+  },
+  // Marks the folder changed when the program writes, truncates, creates or removes in it.
+  watch: function () {
+    var self = this;
+    var under = function (path) {
+      return typeof path === 'string' && path.indexOf(self.root + '/') === 0;
+    };
+    var wrap = function (name, pathOf) {
+      var original = FS[name];
+      FS[name] = function () {
+        if (under(pathOf.apply(null, arguments))) self.dirty = true;
+        return original.apply(FS, arguments);
+      };
+    };
+    var first = function (p) { return p; };
+    var stream = function (s) { return s && s.path; };
+    wrap('write', stream);
+    wrap('ftruncate', function (fd) { var s = FS.getStream(fd); return s && s.path; });
+    wrap('truncate', first);
+    wrap('unlink', first);
+    wrap('rename', first);
+    wrap('mknod', first);
+    wrap('mkdir', first);
+    wrap('rmdir', first);
+  },
+  flush: function () {
+    var self = this;
+    if (!self.persistent || !self.dirty || self.syncing) return;
+    self.dirty = false;
+    self.syncing = true;
+    FS.syncfs(false, function (err) {
+      self.syncing = false;
+      if (err) {
+        self.fail('saving to browser storage failed', err);
+        return;
+      }
+      if (self.dirty) self.flush();
+    });
+  },
+};
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  brickhaulStorage.mount();
+  brickhaulStorage.watch();
+});
+
+Module['brickhaulPlatform'] = {
+  // After every pass of the window loop (app/web_main.cpp).
+  persist: function () {
+    if (Module['firstFrameAt'] === undefined) Module['firstFrameAt'] = performance.now();
+    brickhaulStorage.flush();
+  },
+  // The game's run is over (the player left through the quit prompt, or it could not start).
+  ended: function (code) {
+    if (Module['onGameEnded']) Module['onGameEnded'](code);
+  },
+};
+// Leaving the page hands the save over at once.
+document.addEventListener('visibilitychange', function () {
+  if (document.hidden) brickhaulStorage.flush();
+});
+window.addEventListener('pagehide', function () { brickhaulStorage.flush(); });
+
+// A small window for the browser tests and the curious: the game's state and the storage.
+window['brickhaul'] = {
+  state: function () {
+    if (!Module['calledRun']) return null;
+    var s = JSON.parse(UTF8ToString(Module['_bh_web_state']()));
+    s.persistent = brickhaulStorage.persistent;
+    s.firstFrameMs = Module['firstFrameAt'];
+    s.saving = brickhaulStorage.syncing || brickhaulStorage.dirty;
+    return s;
+  },
+};

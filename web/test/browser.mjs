@@ -1,0 +1,75 @@
+// Shared pieces of the browser tests: the system's Chromium through playwright-core, a phone's
+// screen and touch, the game's state through window.brickhaul, and touch drags sent as the
+// browser's own touch events.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import {chromium} from 'playwright-core';
+
+// Chromium from BH_CHROMIUM, else the first chromium on PATH.
+export function chromiumPath() {
+  if (process.env.BH_CHROMIUM) return process.env.BH_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch {}
+  }
+  throw new Error('no chromium found on PATH (set BH_CHROMIUM)');
+}
+
+export async function launch() {
+  const args = ['--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--no-first-run', '--disable-quic',
+    // Software WebGL 2 (SwiftShader) where no GPU is.
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+  // Playwright passes --no-sandbox itself; Chromium needs it only as root anyway.
+  return chromium.launch({executablePath: chromiumPath(), headless: true, args});
+}
+
+export const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true,
+  hasTouch: true};
+
+// Collects the page's console; `errors` are the game's error lines and the page's faults.
+export function watchConsole(page, log) {
+  const seen = {lines: [], errors: []};
+  page.on('console', (m) => {
+    const line = `${m.type()}: ${m.text()}`;
+    seen.lines.push(line);
+    if (log) fs.appendFileSync(log, line + '\n');
+    if (m.type() === 'error') seen.errors.push(m.text());
+  });
+  page.on('pageerror', (e) => {
+    seen.errors.push(`page error: ${e.message}`);
+    if (log) fs.appendFileSync(log, `pageerror: ${e.message}\n`);
+  });
+  return seen;
+}
+
+export function state(page) {
+  return page.evaluate(() => window.brickhaul && window.brickhaul.state());
+}
+
+// Waits until `test(state)` holds, polling the game; fails with the last state seen.
+export async function waitForState(page, what, test, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < end) {
+    last = await state(page).catch(() => null);
+    if (last && test(last)) return last;
+    await page.waitForTimeout(200);
+  }
+  throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}`);
+}
+
+// A finger held on the screen, moved by touch events (CSS pixels).
+export async function touchDown(page, x, y) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y, id: 1}]});
+  return {
+    move: (mx, my) => cdp.send('Input.dispatchTouchEvent',
+                               {type: 'touchMove', touchPoints: [{x: mx, y: my, id: 1}]}),
+    up: async () => {
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+      await cdp.detach();
+    },
+  };
+}
