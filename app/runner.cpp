@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "app/app_events.h"
-#include "app/autopilot.h"
+#include "app/autopilot/autopilot.h"
 #include "app/frame_stats.h"
 #include "app/graphics_loop.h"
 #include "app/headless_loop.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/autopilot.h"
+#include "app/autopilot/autopilot.h"
 #include "app/input_recorder.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "app/autopilot.h"
+#include "app/autopilot/autopilot.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input_system.h"
 #include "engine/log/log.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/autopilot.h"
+#include "app/autopilot/autopilot.h"
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_source.h"
 #include "engine/input/input_system.h"
