@@ -109,8 +109,28 @@ void World::DontDestroyOnLoad(GameObject& object) {
   object.transform().root()->gameObject().scene_ = kKeptScene;
 }
 
-GameObject* World::Find(std::string_view name) const {
-  return objects_.Find(name);
+GameObject* World::Find(std::string_view name, bool includeInactive) const {
+  const size_t slash = name.find('/');
+  if (slash == std::string_view::npos) {
+    if (!includeInactive) return objects_.Find(name);
+    GameObject* found = nullptr;
+    objects_.ForEach(
+        [&](GameObject& go) {
+          if (!found && go.Name() == name) found = &go;
+        },
+        true);
+    return found;
+  }
+  const std::string_view first = name.substr(0, slash);
+  for (const Transform* root : objects_.roots()) {
+    const GameObject& top = root->gameObject();
+    if (top.isTemplate() || top.destroying() || top.Name() != first) continue;
+    Transform* t = root->Find(name.substr(slash + 1));
+    if (!t) return nullptr;  // names resolve to their first match, as references do
+    GameObject& go = t->gameObject();
+    return includeInactive || go.activeInHierarchy() ? &go : nullptr;
+  }
+  return nullptr;
 }
 
 void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {

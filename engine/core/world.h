@@ -110,8 +110,10 @@ class World {
   T* FindObjectOfType(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
-  /// First active object with this name.
-  GameObject* Find(std::string_view name) const;
+  /// First active object with this name. A name with slashes is a path as scene files write
+  /// references ("UI/UpgradePanel/Content"): from the first root of that name down through the
+  /// first child of each name. `includeInactive` also finds hidden objects.
+  GameObject* Find(std::string_view name, bool includeInactive = false) const;
   void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const;
 
   // Frame.

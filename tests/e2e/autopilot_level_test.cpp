@@ -4,13 +4,8 @@
 // hall, on several seeds; a recorded game replayed gives the same stored values; a damaged save
 // still plays.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,115 +14,23 @@
 #include "app/input_recorder.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
-#include "engine/math/random.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
-#include "engine/ui/ui_system.h"
-#include "game/items/game_layers.h"
 #include "game/orders/order_completion.h"
 #include "game/orders/order_manager.h"
 #include "game/shell/away_clock.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
-#include "tests/engine/storage/temp_dir.h"
+#include "tests/support/level_fixture.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-constexpr int kPerSecond = 60;
-
 using Entries = std::vector<std::pair<std::string, std::string>>;
+using testkit::kLevelDt;
+using testkit::kLevelFramesPerSecond;
+using testkit::Level;
 
-// One start of the game: the playable scene in a fresh World on the current save store.
-class Level {
- public:
-  explicit Level(uint64_t seed = 7) {
-    engine::Random::InitState(seed);
-    EXPECT_TRUE(GameLayers::Load(world));
-    input = &engine::InputSystem::Install(world);
-    input->SetScreenSize(720, 1280);
-    engine::UISystem::Install(world);
-    loaded = engine::SceneManager::Of(world).LoadNow("playable").ok;
-  }
-  ~Level() { world.SendApplicationQuit(); }
-
-  Autopilot& Pilot() {
-    Autopilot& pilot = Autopilot::Install(world);
-    pilot.onProgress = [this](const std::string& line) { progress.push_back(line); };
-    return pilot;
-  }
-
-  /// Steps until `done` holds (checked every simulated second) or `seconds` have passed.
-  bool RunUntil(double seconds, const std::function<bool()>& done) {
-    for (int frame = 1; frame <= seconds * kPerSecond; ++frame) {
-      world.Step(kDt);
-      if (frame % kPerSecond == 0 && done()) return true;
-    }
-    return done();
-  }
-
-  OrderManager* Order(const std::string& saveKey) const {
-    for (OrderManager* m : world.FindObjectsOfType<OrderManager>(true))
-      if (m->saveKey == saveKey) return m;
-    return nullptr;
-  }
-  /// The object of that name, shown or not.
-  engine::GameObject* Named(const std::string& name) const {
-    engine::GameObject* found = nullptr;
-    world.ForEachObject(
-        [&](engine::GameObject& go) {
-          if (!found && go.Name() == name) found = &go;
-        },
-        true);
-    return found;
-  }
-  bool Shown(const std::string& name) const {
-    engine::GameObject* go = Named(name);
-    return go && go->activeInHierarchy();
-  }
-  OrderCompletion* Site(const std::string& name) const {
-    engine::GameObject* site = Named(name);
-    return site ? site->GetComponentInChildren<OrderCompletion>(true) : nullptr;
-  }
-  bool Complete(const std::string& name) const {
-    OrderCompletion* site = Site(name);
-    return site && site->isCompleted();
-  }
-  static int Missing(const OrderManager& m) {
-    int n = 0;
-    if (const OrderInfo* info = m.CurrentOrderInfo())
-      for (const OrderInfoPart& part : info->orderList)
-        n += part.currentResourceCount;
-    return n;
-  }
-
-  engine::World world;
-  engine::InputSystem* input = nullptr;
-  bool loaded = false;
-  std::vector<std::string> progress;
-};
-
-class AutopilotLevelTest : public ::testing::Test {
- protected:
-  AutopilotLevelTest() {
-    engine::Analytics::SetCurrent(engine::Analytics::InMemory());
-    OpenSave();
-  }
-  ~AutopilotLevelTest() override {
-    engine::Store::SetCurrent(nullptr);
-    engine::Analytics::SetCurrent(nullptr);
-  }
-  void OpenSave() {
-    engine::Store::SetCurrent(nullptr);  // closes the file first
-    engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(dir_ / "save.db"));
-    ASSERT_FALSE(engine::Store::Current().IsInMemory());
-  }
-
-  engine::testing::TempDir dir_;
-  engine::LogCapture log_;
-};
+class AutopilotLevelTest : public testkit::SaveFileTest {};
 
 TEST_F(AutopilotLevelTest, AFreshSaveReachesTheFirstBuildingAndKeepsItAfterARestart) {
   {
@@ -142,8 +45,8 @@ TEST_F(AutopilotLevelTest, AFreshSaveReachesTheFirstBuildingAndKeepsItAfterARest
     const Autopilot::Summary s = pilot.summary();
     EXPECT_EQ(s.ordersDone, 1);
     EXPECT_EQ(s.sitesComplete, 1);
-    EXPECT_GE(s.itemsHarvested, 8);           // the workshop takes 8 logs, all from trees
-    level.RunUntil(3, [] { return false; });  // the unlock runs after its delay
+    EXPECT_GE(s.itemsHarvested, 8);  // the workshop takes 8 logs, all from trees
+    level.Run(3);                    // the unlock runs after its delay
     EXPECT_TRUE(level.Shown("HouseSite"));
   }
   // A new start of the process on the same file.
@@ -152,85 +55,48 @@ TEST_F(AutopilotLevelTest, AFreshSaveReachesTheFirstBuildingAndKeepsItAfterARest
   EXPECT_EQ(engine::Store::GetInt("workshop_level"), 2);
   Level again;
   ASSERT_TRUE(again.loaded);
-  again.RunUntil(1, [] { return false; });
+  again.Run(1);
   EXPECT_TRUE(again.Complete("WorkshopSite"));
   EXPECT_TRUE(again.Shown("HouseSite"));
 }
 
-// Reads one int from the pipe; false at its end.
-bool ReadInt(int fd, int32_t* out) {
-  char* dst = reinterpret_cast<char*>(out);
-  size_t got = 0;
-  while (got < sizeof *out) {
-    const ssize_t n = read(fd, dst + got, sizeof *out - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The child: plays a fresh save under the autopilot and reports the workshop's missing count
-// on the pipe each time it changed (after the frame, so its snapshot is stored). Once 5 or
-// fewer are missing it waits on `hold` (never written), so the kill lands in the middle of the
-// delivery pass, with logs still to deliver, however fast the pass runs. Never returns.
-[[noreturn]] void PlayingChild(const std::filesystem::path& save, int fd, int hold) {
-  engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(save));
-  engine::Analytics::SetCurrent(engine::Analytics::InMemory());
+// The child plays a fresh save under the autopilot and reports the workshop's missing count
+// each time it changed (after the frame, so its snapshot is stored). Once 5 or fewer are
+// missing it holds, so the kill lands in the middle of the delivery pass, with logs still to
+// deliver, however fast the pass runs.
+void PlayToTheWorkshop(const testkit::KilledChild::Report& report,
+                       const testkit::KilledChild::Hold& hold) {
   Level level;
   if (!level.loaded) _exit(2);
   level.Pilot();
   OrderManager* workshop = level.Order("workshop");
   if (!workshop) _exit(3);
   int32_t last = Level::Missing(*workshop);
-  for (int frame = 0; frame < 600 * kPerSecond; ++frame) {
-    level.world.Step(kDt);
+  for (int frame = 0; frame < 600 * kLevelFramesPerSecond; ++frame) {
+    level.world.Step(kLevelDt);
     const int32_t missing = Level::Missing(*workshop);
-    if (missing != last && write(fd, &missing, sizeof missing) != sizeof missing) _exit(4);
+    if (missing != last && !report(missing)) _exit(4);
     last = missing;
     if (missing <= 5) {
-      char byte;
-      while (read(hold, &byte, 1) < 0 && errno == EINTR) {
-      }
+      hold();
       _exit(6);
     }
   }
-  _exit(5);
 }
 
 TEST_F(AutopilotLevelTest, AGameKilledDuringADeliveryResumesTheOrderFromItsSnapshot) {
-  engine::Store::SetCurrent(nullptr);
-  int fds[2], hold[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(pipe(hold), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(fds[0]);
-    close(hold[1]);
-    PlayingChild(dir_ / "save.db", fds[1], hold[0]);
-  }
-  close(fds[1]);
-  close(hold[0]);
+  testkit::KilledChild child(SavePath(), PlayToTheWorkshop);
   // Kill it once the pass has taken a few of the 8 logs (it then waits between two frames).
   int32_t missing = 8;
   while (missing > 5)
-    ASSERT_TRUE(ReadInt(fds[0], &missing)) << "the child stopped early";
-  ASSERT_EQ(kill(pid, SIGKILL), 0);
-  int32_t reported = missing;
-  while (ReadInt(fds[0], &missing))
-    reported = missing;  // written before the kill
-  close(fds[0]);
-  close(hold[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_TRUE(child.Next(&missing)) << "the child stopped early";
+  const int32_t reported = child.Kill(missing);  // the last written before the kill
   ASSERT_GT(reported, 0) << "logs were still to deliver";
 
   OpenSave();
   Level level;
   ASSERT_TRUE(level.loaded);
-  level.RunUntil(1, [] { return false; });
+  level.Run(1);
   OrderManager* workshop = level.Order("workshop");
   ASSERT_NE(workshop, nullptr);
   // The stored snapshot is the last step that returned, or the one just after the last report.
@@ -268,9 +134,7 @@ TEST_P(AutopilotChainTest, TheWholeChainUpToTheTownHallCompletesInBoundedTime) {
   // Until the autopilot has reported the last order, which comes a planning step after the
   // last site completes.
   const bool done = level.RunUntil(1800, [&] { return pilot.LevelDone(); });
-  std::string progress;
-  for (const std::string& line : level.progress)
-    progress += line + "\n";
+  const std::string progress = level.ProgressText();
   ASSERT_TRUE(done) << pilot.SummaryLine() << "\n" << progress << "at: " << pilot.goal();
   const Autopilot::Summary s = pilot.summary();
   EXPECT_EQ(s.sitesComplete, s.sitesTotal);
@@ -319,7 +183,7 @@ TEST_F(AutopilotLevelTest, ARecordedGameReplaysToTheSameStoredValues) {
   ASSERT_TRUE(replay.loaded);
   replay.input->PlayScript(parsed);
   for (int i = 0; i < frames; ++i)
-    replay.world.Step(kDt);
+    replay.world.Step(kLevelDt);
   const Entries replayed = engine::Store::Current().Entries();
   EXPECT_EQ(replayed, recorded);
   EXPECT_TRUE(replay.Complete("WorkshopSite"));
@@ -353,11 +217,7 @@ TEST_F(AutopilotLevelTest, ADamagedSaveLoadsWhatItCanAndThePlayGoesOn) {
 
   Level level;
   ASSERT_TRUE(level.loaded);
-  const auto logged = [&](const std::string& text) {
-    for (const std::string& line : log_.Texts())
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  };
+  const auto logged = [&](const std::string& text) { return Logged(text); };
   for (const char* site : {"house", "kiln", "shop"}) {
     EXPECT_TRUE(logged("stored order " + std::string(site) + "_orderString is unusable")) << site;
     // The site serves its own order afresh.
@@ -381,7 +241,7 @@ TEST_F(AutopilotLevelTest, ADamagedSaveLoadsWhatItCanAndThePlayGoesOn) {
   // Nothing blocks: a visit to the workshop completes it and the map opens as usual.
   Autopilot& pilot = level.Pilot();
   ASSERT_TRUE(level.RunUntil(120, [&] { return level.Complete("WorkshopSite"); })) << pilot.goal();
-  level.RunUntil(3, [] { return false; });
+  level.Run(3);
   EXPECT_TRUE(level.Shown("HouseSite"));
   EXPECT_EQ(engine::Store::GetInt("workshop_isCompleted"), 1);
 }

@@ -290,6 +290,25 @@ TEST_F(LifecycleTest, ComponentSearches) {
   EXPECT_EQ(root->GetComponentInChildren<Probe>(true), p);
 }
 
+// Paths resolve as scene references do: from the first root of the name, through the first
+// child of each name; hidden objects only when asked for.
+TEST_F(LifecycleTest, FindByPath) {
+  GameObject* ui = Make("UI");
+  GameObject* panel = Make("Panel", ui);
+  GameObject* content = Make("Content", panel);
+  Make("Content", panel);  // a second child of the name: the first one counts
+  Make("Panel");           // a second root of the name: the first one counts
+  EXPECT_EQ(world().Find("UI/Panel/Content"), content);
+  EXPECT_EQ(world().Find("UI/Panel"), panel);
+  EXPECT_EQ(world().Find("UI/Missing"), nullptr);
+  EXPECT_EQ(world().Find("Nowhere/Panel"), nullptr);
+  panel->SetActive(false);
+  EXPECT_EQ(world().Find("UI/Panel/Content"), nullptr);
+  EXPECT_EQ(world().Find("UI/Panel/Content", true), content);
+  EXPECT_EQ(world().Find("Content"), nullptr);
+  EXPECT_EQ(world().Find("Content", true), content);
+}
+
 TEST_F(LifecycleTest, KeptObjectsSurviveSceneUnload) {
   engine::SceneId scene = world().CreateScene("level");
   world().SetActiveScene(scene);
