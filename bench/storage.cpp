@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/autopilot.h"
+#include "app/autopilot/autopilot.h"
 #include "engine/input/input_system.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"

@@ -21,7 +21,7 @@
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
-#include "tests/support/level_fixture.h"
+#include "tests/support/level/level_fixture.h"
 
 namespace {
 

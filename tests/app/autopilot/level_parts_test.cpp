@@ -16,7 +16,7 @@
 #include "game/harvest/damageable.h"
 #include "game/shell/game_ui_panel.h"
 #include "game/vehicle/player_upgrade.h"
-#include "tests/support/level_fixture.h"
+#include "tests/support/level/level_fixture.h"
 
 namespace {
 

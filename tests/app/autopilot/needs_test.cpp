@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/items/resource_item_name_enum.h"
 #include "game/orders/order_info.h"
 
 namespace {

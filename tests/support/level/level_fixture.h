@@ -13,7 +13,7 @@
 //
 // Objects are found by name or by path as scene files write references
 // ("Sites/WorkshopSite"), shown or not. Header only: it needs the game and app libraries that
-// only the e2e and app test programs link.
+// only the e2e and app test programs link (bh_levelkit).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
