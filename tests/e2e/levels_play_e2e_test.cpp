@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/autopilot.h"
+#include "app/autopilot/autopilot.h"
 #include "engine/input/input_system.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"
