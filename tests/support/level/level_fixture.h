@@ -58,7 +58,13 @@ class Level {
     engine::UISystem::Install(world);
     loaded = engine::SceneManager::Of(world).LoadNow(scene).ok;
   }
-  ~Level() { world.SendApplicationQuit(); }
+  ~Level() { Quit(); }
+  /// Ends the game as the app does (OnApplicationQuit), once.
+  void Quit() {
+    if (quit_) return;
+    quit_ = true;
+    world.SendApplicationQuit();
+  }
   Level(const Level&) = delete;
   Level& operator=(const Level&) = delete;
 
@@ -122,6 +128,9 @@ class Level {
   engine::InputSystem* input = nullptr;
   bool loaded = false;
   std::vector<std::string> progress;
+
+ private:
+  bool quit_ = false;
 };
 
 /// A save file in a fresh folder as the current store, in-memory analytics, the log captured.
