@@ -14,10 +14,20 @@
 #include "engine/render/render_system.h"
 
 std::unique_ptr<engine::GraphicsContext> OpenContext(const AppOptions& o, bool offscreen) {
-  return engine::GraphicsContext::Create(
-      {o.width, o.height, "Brickhaul",
-       offscreen ? engine::ContextMode::Offscreen : engine::ContextMode::Windowed, !offscreen,
-       !offscreen, o.api});
+  engine::ContextOptions c{
+      o.width,     o.height,
+      "Brickhaul", offscreen ? engine::ContextMode::Offscreen : engine::ContextMode::Windowed,
+      !offscreen,  !offscreen,
+      o.api};
+#ifndef __EMSCRIPTEN__
+  // (In a browser the page sizes the canvas.)
+  if (!offscreen && !o.sizeGiven) {
+    c.width = kWindowWidth;
+    c.height = kWindowHeight;
+    c.fitToScreen = true;
+  }
+#endif
+  return engine::GraphicsContext::Create(c);
 }
 
 bool InstallGraphics(engine::World& world, engine::GraphicsContext& context, const AppOptions& o) {

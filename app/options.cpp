@@ -190,6 +190,7 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       }
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
+      o.sizeGiven = true;
     } else if (a == "--input" || a == "--save" || a == "--screenshot" || a == "--scene" ||
                a == "--assets" || a == "--stats-json" || a == "--record") {
       const std::string* v = value(a);

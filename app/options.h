@@ -13,6 +13,9 @@
 
 #include "engine/render/graphics_context.h"
 
+/// The desktop window's size when --size does not name one: a phone's portrait shape.
+inline constexpr int kWindowWidth = 720, kWindowHeight = 1280;
+
 struct AppOptions {
   std::string command = "play";
   bool headless = false;
@@ -23,7 +26,10 @@ struct AppOptions {
   std::string screenshot;
   std::string scene;
   std::string assetRoot;
+  /// Pixels. Screenshots and headless runs default to 1280x720; a desktop window without
+  /// --size opens in portrait (kWindowWidth x kWindowHeight, fitted to the screen).
   int width = 1280, height = 720;
+  bool sizeGiven = false;
   /// Frame statistics printed at exit, and written as JSON when the path is set.
   bool stats = false;
   /// Draw through OpenGL ES 3.0 (--gles) or desktop OpenGL 3.3 (--gl); the build picks the default.

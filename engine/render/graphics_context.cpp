@@ -1,5 +1,7 @@
 #include "engine/render/graphics_context.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -124,6 +126,17 @@ bool GraphicsContext::HasDisplay() {
   return ok;
 }
 
+WindowSize FitWithin(WindowSize size, WindowSize area) {
+  if (area.width <= 0 || area.height <= 0 || size.width <= 0 || size.height <= 0) return size;
+  if (size.width <= area.width && size.height <= area.height) return size;
+  // The tighter side sets the scale; the other side follows it, rounded down.
+  const int64_t w = size.width, h = size.height;
+  if (w * area.height >= h * area.width) {
+    return {area.width, std::max(1, static_cast<int>(h * area.width / w))};
+  }
+  return {std::max(1, static_cast<int>(w * area.height / h)), area.height};
+}
+
 std::unique_ptr<GraphicsContext> GraphicsContext::Create(const ContextOptions& options) {
   if (options.width <= 0 || options.height <= 0) {
     log::Error("render: invalid context size {0}x{1}", options.width, options.height);
@@ -161,8 +174,13 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const ContextOptions& o
     flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   }
+  WindowSize size{options.width, options.height};
+  SDL_Rect usable{};
+  if (!offscreen && options.fitToScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    size = FitWithin(size, {usable.w, usable.h});
+  }
   ctx->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+                                  SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
   if (ctx->window_ == nullptr) {
     log::Error("render: cannot open a window: {0}", SDL_GetError());
     return nullptr;

@@ -33,7 +33,18 @@ struct ContextOptions {
   /// Windowed only: the user may resize the window.
   bool resizable = true;
   GraphicsApi api = kDefaultGraphicsApi;
+  /// Windowed only: shrink the window into the screen's usable area, keeping its shape.
+  bool fitToScreen = false;
 };
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+/// `size` scaled down, keeping its shape, to fit within `area` (unchanged when it fits or
+/// the area is empty).
+WindowSize FitWithin(WindowSize size, WindowSize area);
 
 /// Owns SDL's video subsystem, the window and the GL context; at most one exists at a time.
 /// Create, use and destroy it on the main thread. GL owners (meshes, textures, the renderer)

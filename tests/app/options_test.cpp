@@ -110,6 +110,13 @@ TEST_F(OptionsTest, GoodValuesAtTheirBoundsAreKept) {
   const std::optional<AppOptions> zero = ParseOptions({"--frames", "0"}, error);
   ASSERT_TRUE(zero) << error;
   EXPECT_EQ(zero->frames, 0);
+  // A window without --size picks its own (portrait) size; --size is kept as given.
+  EXPECT_FALSE(zero->sizeGiven);
+  const std::optional<AppOptions> sized = ParseOptions({"--size", "1280x720"}, error);
+  ASSERT_TRUE(sized) << error;
+  EXPECT_TRUE(sized->sizeGiven);
+  EXPECT_EQ(sized->width, 1280);
+  EXPECT_EQ(sized->height, 720);
   // A recording beside the script, and output files in the working folder, are fine.
   const std::string record = (dir / "game.txt").string();
   ASSERT_TRUE(ParseOptions({"--input", script, "--record", record}, error)) << error;
