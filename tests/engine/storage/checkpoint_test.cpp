@@ -46,21 +46,31 @@ TEST(KeyValueStoreCheckpoints, TheGamesWritesNeverSyncAndTheThreadFoldsAndRestar
     for (int i = 0; i < WalCheckpointer::kFrames; ++i)
       write(++value);
     backend->WaitForCheckpoints();
-    // The file alone has what the thread folded: up to about the write that asked for it.
+    // The file alone has what the thread folded. The fold that a round's last writes ask for
+    // races with them, and a round whose nudge came just after its last write is folded by the
+    // next one, so the file may be one fold's worth behind, never more.
     const std::string copy = "copy" + std::to_string(round) + ".db";
     std::filesystem::copy_file(path, dir / copy);
     const int folded =
         std::stoi(KeyValueStore::OpenFile(dir / copy)->GetString("PlayerInventory", "0"));
-    EXPECT_GE(folded, value - 10);
-    EXPECT_EQ(backend->JournalRestarts(), round + 1 < rounds ? 0 : 1)
-        << "the journal starts afresh only past its cap";
+    EXPECT_GE(folded, value - WalCheckpointer::kFrames - 10);
+    // The journal starts afresh only past its cap (a fold behind, one round late at most).
+    if ((round + 2) * WalCheckpointer::kFrames < WalCheckpointer::kRestartFrames) {
+      EXPECT_EQ(backend->JournalRestarts(), 0) << "restarted before the cap";
+    }
   }
+  if (backend->JournalRestarts() == 0) {  // the last round's fold came after its last write
+    for (int i = 0; i < WalCheckpointer::kFrames; ++i)
+      write(++value);
+    backend->WaitForCheckpoints();
+  }
+  EXPECT_EQ(backend->JournalRestarts(), 1) << "the journal starts afresh once past its cap";
   EXPECT_EQ(gameSyncs, 0) << "a game write synced a file";
   EXPECT_GE(files.syncsElsewhere.load(), rounds) << "the thread's folds sync";
 
   // After the restart the journal is used again from its start, not grown.
   const uintmax_t size = std::filesystem::file_size(dir / "save.db-wal");
-  EXPECT_LE(size, 32 + (rounds * WalCheckpointer::kFrames + 16) * kFrame);
+  EXPECT_LE(size, 32 + (static_cast<uintmax_t>(value) + 16) * kFrame);
   for (int i = 0; i < WalCheckpointer::kFrames; ++i)
     write(++value);
   backend->WaitForCheckpoints();
