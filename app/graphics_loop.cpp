@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "app/app_events.h"
 #include "app/devoverlay/dev_overlay.h"
 #include "app/frame_stats.h"
@@ -65,7 +67,8 @@ WindowLoop::WindowLoop(engine::World& world, engine::GraphicsContext& context, c
       stats_(stats),
       events_(world, engine::InputSystem::Install(world), std::move(hooks)),
       frequency_(SDL_GetPerformanceFrequency()),
-      last_(SDL_GetPerformanceCounter()) {
+      last_(SDL_GetPerformanceCounter()),
+      start_(last_) {
   RefreshSizes();
 }
 
@@ -84,6 +87,25 @@ void WindowLoop::RefreshSizes() {
   lastDisplay_ = display;
 }
 
+// False once the display is taken never to have shown the window.
+bool WindowLoop::CheckShown() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas is shown with the page
+#else
+  // (An offscreen target is hidden on purpose.)
+  if (shown_.Seen() || context_.Mode() != engine::ContextMode::Windowed) return true;
+  const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start_) / frequency_;
+  const std::string why = shown_.Missing(SDL_GetWindowFlags(context_.Window()), seconds, ++passes_);
+  if (why.empty()) return true;
+  const char* error = SDL_GetError();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  engine::log::Error("brickhaul: the window did not appear ({0}) on video driver '{1}': {2}", why,
+                     driver ? driver : "?", error && *error ? error : "no SDL error");
+  windowMissing_ = true;
+  return false;
+#endif
+}
+
 bool WindowLoop::RunPass() {
   // The game may ask to quit in any frame: the loop ends once that frame is done.
   if (!running_ || world_.quitRequested() || (options_.frames >= 0 && frame_ >= options_.frames))
@@ -91,9 +113,14 @@ bool WindowLoop::RunPass() {
   SDL_Event e;
   while (running_ && SDL_PollEvent(&e)) {
     context_.HandleEvent(e);
+    shown_.Feed(e);
     running_ = events_.Handle(e);
   }
   if (!running_) return false;
+  if (!CheckShown()) {
+    running_ = false;
+    return false;
+  }
   RefreshSizes();
   // Nothing is stepped or drawn in the background; the surface may be gone.
   if (events_.InBackground()) return true;
@@ -112,13 +139,14 @@ bool WindowLoop::RunPass() {
   return true;
 }
 
-void RunWindowLoop(engine::World& world, engine::GraphicsContext& context, const AppOptions& o,
+bool RunWindowLoop(engine::World& world, engine::GraphicsContext& context, const AppOptions& o,
                    FrameStatsRecorder* stats, AppEvents::Hooks hooks) {
   WindowLoop loop(world, context, o, stats, std::move(hooks));
   while (loop.RunPass()) {
     // In the background, wake for the event that brings the app back.
     if (loop.InBackground()) SDL_WaitEventTimeout(nullptr, 100);
   }
+  return !loop.WindowMissing();
 }
 
 bool WriteScreenshot(engine::World& world, const std::string& path) {

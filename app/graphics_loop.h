@@ -4,6 +4,7 @@
 
 #include "app/app_events.h"
 #include "app/options.h"
+#include "app/window_shown.h"
 
 namespace engine {
 class GraphicsContext;
@@ -30,9 +31,12 @@ class WindowLoop {
   bool InBackground() const { return events_.InBackground(); }
   /// Frames stepped so far.
   int frames() const { return frame_; }
+  /// The display never showed the window: the run ended after an error line.
+  bool WindowMissing() const { return windowMissing_; }
 
  private:
   void RefreshSizes();
+  bool CheckShown();
 
   engine::World& world_;
   engine::GraphicsContext& context_;
@@ -43,14 +47,19 @@ class WindowLoop {
   uint64_t last_;
   bool running_ = true;
   int frame_ = 0;
+  WindowShownCheck shown_;
+  [[maybe_unused]] uint64_t start_;
+  [[maybe_unused]] int passes_ = 0;
+  bool windowMissing_ = false;
   int lastWindowWidth_ = -1, lastWindowHeight_ = -1, lastDisplay_ = -2;
 };
 
 /// Runs the world in the window until it closes (or `options.frames` frames), feeding mouse,
 /// touch and keys, with the measured frame time; `stats`, when given, records every frame.
 /// `hooks` answer the app's lifecycle (see AppEvents). Stops at a quit or a terminating app,
-/// and after the frame in which the game called World::RequestQuit.
-void RunWindowLoop(engine::World& world, engine::GraphicsContext& context,
+/// and after the frame in which the game called World::RequestQuit. False when the display
+/// never showed the window (after an error line).
+bool RunWindowLoop(engine::World& world, engine::GraphicsContext& context,
                    const AppOptions& options, FrameStatsRecorder* stats = nullptr,
                    AppEvents::Hooks hooks = {});
 /// Draws the current state offscreen and writes it as a PNG; false after a log line.

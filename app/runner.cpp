@@ -245,7 +245,7 @@ int PlayWorld(engine::World& world, engine::GraphicsContext* context, bool scree
   Autopilot* pilot = parts.pilot;
   int rc = 0;
   if (context && !screenshot) {
-    RunWindowLoop(world, *context, o, stats, LifecycleHooks());
+    if (!RunWindowLoop(world, *context, o, stats, LifecycleHooks())) rc = 1;
   } else {
     const int frames = o.frames < 0 ? kHeadlessFrames : o.frames;
     // The autopilot's run ends with the level, once it has reported the last order.
@@ -304,7 +304,9 @@ int RunGame(const AppOptions& o) {
     context = OpenContext(o, true);
     if (!context) return 1;
   } else if (!o.headless && engine::GraphicsContext::HasDisplay()) {
+    // A display that refuses the window is an error, not a run nobody sees.
     context = OpenContext(o, false);
+    if (!context) return 1;
   }
   if (!context && !o.headless) engine::log::Info("brickhaul: no display found, running headless");
 
