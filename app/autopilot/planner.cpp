@@ -76,7 +76,8 @@ const std::vector<engine::Ref<ResourceItem>>& Planner::Lying() {
 void Planner::Plan() {
   const double now = world_.time().time;
   lyingFresh_ = false;
-  if (taps_.PlanStart(view_, driver_) || taps_.PlanDecor(driver_)) return;
+  if (taps_.PlanStart(view_, driver_) || taps_.PlanDecor(driver_) || taps_.PlanNext(driver_))
+    return;
   const Goal& goal = driver_.goal();
   if (goal.action == Action::Tap) driver_.Stop("");
   // On the way out of a station: go on until out, or the next pass would not start.

@@ -10,6 +10,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/decor/decor_scroll_button.h"
 #include "game/decor/ui_manager.h"
+#include "game/hud/level_complete_panel.h"
 #include "game/shell/game_ui_panel.h"
 #include "game/vehicle/player_upgrade.h"
 
@@ -142,6 +143,18 @@ bool ScreenTaps::PlanDecor(Driver& driver) const {
       return true;
     }
   }
+  return true;
+}
+
+bool ScreenTaps::PlanNext(Driver& driver) const {
+  LevelCompletePanel* panel = LevelCompletePanel::Instance();
+  if (!panel || !panel->IsActive() || !panel->content) return false;
+  engine::GameObject* button = FindButton(*panel->content, *panel, "Next");
+  Vector3 pixel;
+  if (button && TapDue(driver) && ButtonPixel(*button, pixel))
+    driver.Tap(pixel, "next level");
+  else
+    driver.Release();
   return true;
 }
 

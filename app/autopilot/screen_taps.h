@@ -44,6 +44,9 @@ class ScreenTaps {
   /// The capacity upgrade panel is up and its button can be pressed: presses it. True when it
   /// tapped.
   bool PlanUpgrade(const SceneView& view, Driver& driver) const;
+  /// The level-complete panel is up: taps its Next button (the one that calls Next on the
+  /// panel), or waits. True while it is up.
+  bool PlanNext(Driver& driver) const;
 
  private:
   bool TapDue(const Driver& driver) const;

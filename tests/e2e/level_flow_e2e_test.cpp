@@ -48,7 +48,7 @@ class Game {
   bool RunUntil(double seconds, const std::function<bool()>& done) {
     for (int frame = 1; frame <= seconds * kPerSecond; ++frame) {
       world.Step(kDt);
-      if (frame % 10 == 0 && done()) return true;
+      if (done()) return true;  // every frame: the autopilot's tap may follow within frames
     }
     return done();
   }
@@ -110,17 +110,23 @@ TEST_F(LevelFlowE2ETest, TheAutopilotPlaysLevelOneToTheCompletePanelAndNextOpens
   EXPECT_EQ(game.Panel()->titleText->text, "Level 1 complete");
   EXPECT_EQ(engine::Store::GetInt("LN", 1), 1);
 
-  engine::Button* next = game.NextButton();
-  ASSERT_NE(next, nullptr);
-  next->Click();
-  next->Click();                              // a second tap before the load counts once
-  EXPECT_EQ(engine::Store::GetInt("LN"), 2);  // stored before the load
-  game.world.Step(kDt);
-  EXPECT_EQ(game.Scene(), "loading");
+  // The autopilot taps Next as a finger would: the number is stored, then the loading scene.
+  ASSERT_TRUE(game.RunUntil(10, [&] { return engine::Store::GetInt("LN", 1) == 2; }))
+      << "at: " << pilot.goal();
   const engine::Ref<LevelCompletePanel> old = game.Panel();
   ASSERT_TRUE(game.RunUntil(30, [&] { return !old && game.Panel(); }));
   EXPECT_EQ(game.Scene(), "level2");
-  EXPECT_EQ(engine::Store::GetInt("LN"), 2);
+  EXPECT_EQ(engine::Store::GetInt("LN"), 2);  // one tap counted
+  // A second tap of the button before the load counts once too.
+  game.Panel()->Show();
+  game.NextButton()->Click();
+  game.NextButton()->Click();
+  EXPECT_EQ(engine::Store::GetInt("LN"), 3);
+  game.world.Step(kDt);
+  EXPECT_EQ(game.Scene(), "loading");
+  const engine::Ref<LevelCompletePanel> second = game.Panel();
+  ASSERT_TRUE(game.RunUntil(30, [&] { return !second && game.Panel(); }));
+  EXPECT_EQ(game.Scene(), "level3");
   EXPECT_FALSE(game.PanelOpen());
   ExpectNoErrors();
 }

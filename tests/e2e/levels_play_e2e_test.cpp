@@ -1,7 +1,8 @@
 // Levels 2 and 3 played end to end by the autopilot, headless, from the start-up scene on a
 // fresh save file (the shared level fixture) whose level number points at them: every site of
 // the level completes within its design bound (10 to 25 simulated minutes for the autopilot), the
-// multi-order sites of level 3 serve all their orders, and the level-complete panel opens.
+// multi-order sites of level 3 serve all their orders, the level-complete panel opens and the
+// autopilot's tap on Next opens the next level (after the third, the first again).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,7 +21,8 @@ namespace {
 struct Case {
   int level;
   const char* scene;
-  int orders;  // completed orders, the market's mission included
+  int orders;        // completed orders, the market's mission included
+  const char* next;  // the scene Next opens
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -47,9 +49,17 @@ TEST_P(LevelsPlayTest, TheAutopilotFinishesTheLevelWithinItsBound) {
                                   << progress;
   EXPECT_EQ(s.ordersDone, c.orders) << progress;
   EXPECT_GE(s.sitesTotal, 6);
-  // The moment: the panel opens over the finished town.
-  level.RunUntil(5, [] { return LevelCompletePanel::Instance()->IsActive(); });
-  EXPECT_TRUE(LevelCompletePanel::Instance()->IsActive());
+  // The moment: the panel opens over the finished town, and the autopilot taps its Next.
+  bool panelSeen = false;
+  for (int frame = 0; frame < 40 * 60 && engine::SceneManager::GetActiveScene().name != c.next;
+       ++frame) {
+    level.world.Step(1.0f / 60.0f);  // every frame: the tap follows the panel within a second
+    if (LevelCompletePanel* panel = LevelCompletePanel::Instance(); panel && panel->IsActive())
+      panelSeen = true;
+  }
+  EXPECT_TRUE(panelSeen);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name, c.next);
+  EXPECT_EQ(engine::Store::GetInt("LN"), c.level + 1);
   level.Quit();
   for (const engine::LogLine& line : log_.Lines())
     EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
@@ -58,7 +68,8 @@ TEST_P(LevelsPlayTest, TheAutopilotFinishesTheLevelWithinItsBound) {
 // Level 2: seven sites, one order each. Level 3: six sites, the well three times and the
 // forge twice, and the market's mission.
 INSTANTIATE_TEST_SUITE_P(Levels, LevelsPlayTest,
-                         ::testing::Values(Case{2, "level2", 7}, Case{3, "level3", 10}),
+                         ::testing::Values(Case{2, "level2", 7, "level3"},
+                                           Case{3, "level3", 10, "playable"}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace
