@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,12 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder holding a valid script, removed at the end.
+// A scratch folder holding a valid script, removed at the end; named per process, so runs in
+// other checkouts at the same time do not share it.
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("bh_options_" +
+          ("bh_options_" + std::to_string(getpid()) + "_" +
            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir);
     script = (dir / "drive.txt").string();
