@@ -208,6 +208,63 @@ TEST_F(PersistSceneTest, ARestartBringsBackTheProgressAndTheLoad) {
   EXPECT_EQ(PileKinds(), carried);
 }
 
+// How an item lies on the pile: in its slot, relative to the pile, and its model in the item.
+struct Lie {
+  engine::Quaternion inSlot, inPile, model;
+};
+
+bool SameRotation(const engine::Quaternion& a, const engine::Quaternion& b) {
+  return std::abs(glm::dot(a, b)) > 1.0f - 1e-5f;
+}
+
+TEST_F(PersistSceneTest, ARestoredPileLiesAsTheLoadedOne) {
+  Start();
+  StackPlace* pile = player->stackPlace.Get();
+  const ResourceItemsList* catalogue =
+      engine::Assets::Load<ResourceItemsList>("data/resourceItemsList");
+  ASSERT_NE(catalogue, nullptr);
+  // Loaded in play: each flies from beside the vehicle into its slot.
+  const std::vector<std::string> kinds{"log", "woodPlank", "stone", "brick", "log"};
+  for (const std::string& kind : kinds) {
+    ResourceItem* item = world().Instantiate(*catalogue->GetItemTemplate(kind));
+    ASSERT_NE(item, nullptr) << kind;
+    item->transform().SetPosition(pile->transform().position() + engine::Vector3{3, 0, 1});
+    ASSERT_TRUE(pile->AddToStack(item));
+    item->ChangeState(item->resourceStat_Collect);
+  }
+  Steps(120, kDt);
+  ExpectSeated();
+  auto lies = [&] {
+    std::vector<std::pair<std::string, Lie>> out;
+    const engine::Quaternion pileRotation = player->stackPlace->transform().rotation();
+    for (const engine::Ref<ResourceItem>& ref : player->stackPlace->stackedItems) {
+      const engine::Transform& t = ref->transform();
+      const engine::Transform* model = nullptr;
+      for (int c = 0; c < t.childCount(); ++c)
+        if (t.GetChild(c)->gameObject().Name() == "Model") model = t.GetChild(c);
+      out.push_back({ref->resourceName,
+                     {t.localRotation(), engine::math::Inverse(pileRotation) * t.rotation(),
+                      model ? model->localRotation() : engine::Quaternion{1, 0, 0, 0}}});
+    }
+    return out;
+  };
+  const auto loaded = lies();
+  ASSERT_EQ(loaded.size(), kinds.size());
+
+  Start();
+  Steps(60, kDt);
+  const auto restored = lies();
+  ASSERT_EQ(restored.size(), loaded.size());
+  for (const auto& [kind, lie] : restored) {
+    const auto same =
+        std::find_if(loaded.begin(), loaded.end(), [&](const auto& l) { return l.first == kind; });
+    ASSERT_NE(same, loaded.end()) << kind;
+    EXPECT_TRUE(SameRotation(lie.inSlot, same->second.inSlot)) << kind << " in its slot";
+    EXPECT_TRUE(SameRotation(lie.inPile, same->second.inPile)) << kind << " on the pile";
+    EXPECT_TRUE(SameRotation(lie.model, same->second.model)) << kind << "'s model";
+  }
+}
+
 TEST_F(PersistSceneTest, ADamagedStoredLoadDoesNotBlockTheStart) {
   {
     auto store = engine::KeyValueStore::OpenFile(SavePath());
