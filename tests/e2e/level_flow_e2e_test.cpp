@@ -3,56 +3,35 @@
 // opens the next level through the loading scene; a restart, and a process killed right after
 // Next, land in that level.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "app/autopilot/autopilot.h"
 #include "engine/core/game_object.h"
-#include "engine/input/input_system.h"
-#include "engine/log/log.h"
-#include "engine/math/random.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
-#include "engine/ui/ui_system.h"
 #include "game/hud/level_complete_panel.h"
-#include "game/items/game_layers.h"
-#include "game/shell/level_manager.h"
-#include "tests/engine/storage/temp_dir.h"
+#include "tests/support/level/level_fixture.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-constexpr int kPerSecond = 60;
+constexpr float kDt = testkit::kLevelDt;
+constexpr int kEveryFrame = 1;  // the autopilot's tap may follow within frames
 
-// One start of the game: the start-up scene in a fresh World on the current save store,
-// stepped until the stored level's scene is open.
-class Game {
+// One start of the game from the start-up scene, stepped until the stored level's scene is open.
+class Game : public testkit::Level {
  public:
-  Game() {
-    engine::Random::InitState(11);
-    EXPECT_TRUE(GameLayers::Load(world));
-    engine::InputSystem::Install(world).SetScreenSize(720, 1280);
-    engine::UISystem::Install(world);
-    started = engine::SceneManager::Of(world).LoadNow("startup").ok;
-    if (started) started = RunUntil(30, [this] { return Panel() != nullptr; });
-  }
-  ~Game() { world.SendApplicationQuit(); }
-
-  bool RunUntil(double seconds, const std::function<bool()>& done) {
-    for (int frame = 1; frame <= seconds * kPerSecond; ++frame) {
-      world.Step(kDt);
-      if (done()) return true;  // every frame: the autopilot's tap may follow within frames
-    }
-    return done();
+  Game() : Level(testkit::LevelOptions{.seed = 11, .scene = "startup"}) {
+    started = loaded && RunUntil(
+                            30, [this] { return Panel() != nullptr; }, kEveryFrame);
   }
 
+  bool RunUntil(double seconds, const std::function<bool()>& done, int checkEvery = kEveryFrame) {
+    return Level::RunUntil(seconds, done, checkEvery);
+  }
   std::string Scene() const { return engine::SceneManager::GetActiveScene().name; }
   LevelCompletePanel* Panel() const { return LevelCompletePanel::Instance(); }
   bool PanelOpen() const { return Panel() && Panel()->IsActive(); }
@@ -61,37 +40,16 @@ class Game {
     return content ? content->GetComponentInChildren<engine::Button>() : nullptr;
   }
 
-  engine::World world;
   bool started = false;
 };
 
-class LevelFlowE2ETest : public ::testing::Test {
+class LevelFlowE2ETest : public testkit::SaveFileTest {
  protected:
-  LevelFlowE2ETest() {
-    engine::Analytics::SetCurrent(engine::Analytics::InMemory());
-    OpenSave();
-  }
-  ~LevelFlowE2ETest() override {
-    engine::Store::SetCurrent(nullptr);
-    engine::Analytics::SetCurrent(nullptr);
-  }
-  void OpenSave() {
-    engine::Store::SetCurrent(nullptr);  // closes the file first
-    engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(dir_ / "save.db"));
-    ASSERT_FALSE(engine::Store::Current().IsInMemory());
-  }
   // Level 1 as a finished game leaves it: every site and the market's mission done.
   static void FinishLevelOne() {
     for (const char* key : {"workshop", "house", "kiln", "shop", "townHall", "market"})
       engine::Store::SetInt(std::string(key) + "_isCompleted", 1);
   }
-  void ExpectNoErrors() const {
-    for (const engine::LogLine& line : log_.Lines())
-      EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
-  }
-
-  engine::testing::TempDir dir_;
-  engine::LogCapture log_;
 };
 
 TEST_F(LevelFlowE2ETest, TheAutopilotPlaysLevelOneToTheCompletePanelAndNextOpensLevelTwo) {
@@ -173,45 +131,18 @@ TEST_F(LevelFlowE2ETest, AfterTheLastLevelTheListWrapsAndTheNumberCountsOn) {
   ExpectNoErrors();
 }
 
-// The child: opens a finished level 1, taps Next, tells the parent and waits to be killed.
-[[noreturn]] void NextThenHold(const std::filesystem::path& save, int fd, int hold) {
-  engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(save));
-  engine::Analytics::SetCurrent(engine::Analytics::InMemory());
-  Game game;
-  if (!game.started) _exit(2);
-  if (!game.RunUntil(10, [&] { return game.PanelOpen(); })) _exit(3);
-  game.NextButton()->Click();
-  const char byte = 1;
-  if (write(fd, &byte, 1) != 1) _exit(4);
-  char wait;
-  while (read(hold, &wait, 1) < 0 && errno == EINTR) {
-  }
-  _exit(5);
-}
-
 TEST_F(LevelFlowE2ETest, AProcessKilledRightAfterNextStartsInTheNextLevel) {
   FinishLevelOne();
-  engine::Store::SetCurrent(nullptr);
-  int fds[2], hold[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(pipe(hold), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(fds[0]);
-    close(hold[1]);
-    NextThenHold(dir_ / "save.db", fds[1], hold[0]);
-  }
-  close(fds[1]);
-  close(hold[0]);
-  char byte = 0;
-  ASSERT_EQ(read(fds[0], &byte, 1), 1) << "the child stopped before Next";
-  ASSERT_EQ(kill(pid, SIGKILL), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  close(fds[0]);
-  close(hold[1]);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  // The child opens the finished level 1, taps Next, tells the parent and waits to be killed.
+  testkit::KilledChild child(SavePath(), [](const auto& report, const auto& hold) {
+    Game game;
+    if (!game.started || !game.RunUntil(10, [&] { return game.PanelOpen(); })) return;
+    game.NextButton()->Click();
+    if (report(1)) hold();
+  });
+  int32_t next = 0;
+  ASSERT_TRUE(child.Next(&next)) << "the child stopped before Next";
+  child.Kill(next);
 
   OpenSave();
   EXPECT_EQ(engine::Store::GetInt("LN"), 2);

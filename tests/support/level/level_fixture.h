@@ -11,6 +11,11 @@
 //     testkit::Level again;
 //   }
 //
+// Options: LevelOptions{.seed = 5, .scene = "startup", .audio = true} (audio: a silent device
+// and the audio system installed before the scene loads, the record of plays cleared);
+// RunUntil(s, done, 1) checks `done` every frame; Abandon() ends a start without
+// OnApplicationQuit, as a killed process does.
+//
 // Objects are found by name or by path as scene files write references
 // ("Sites/WorkshopSite"), shown or not. Header only: it needs the game and app libraries that
 // only the e2e and app test programs link (bh_levelkit).
@@ -23,10 +28,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/autopilot/autopilot.h"
+#include "engine/audio/audio_device.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/log/log.h"
@@ -46,17 +54,33 @@ namespace testkit {
 inline constexpr float kLevelDt = 1.0f / 60.0f;
 inline constexpr int kLevelFramesPerSecond = 60;
 
+/// How a start is made.
+struct LevelOptions {
+  uint64_t seed = 7;
+  std::string scene = "playable";
+  int width = 720;
+  int height = 1280;
+  bool audio = false;  // a silent device and the audio system, before the scene loads
+};
+
 /// One start of the game: a scene in a fresh World on the current save store.
 class Level {
  public:
   explicit Level(uint64_t seed = 7, const std::string& scene = "playable", int width = 720,
-                 int height = 1280) {
-    engine::Random::InitState(seed);
+                 int height = 1280)
+      : Level(LevelOptions{.seed = seed, .scene = scene, .width = width, .height = height}) {}
+  explicit Level(const LevelOptions& options) {
+    if (options.audio) {
+      audio_.emplace(engine::AudioDeviceSettings{.output = engine::AudioOutput::None});
+      engine::AudioPlays::Clear();
+    }
+    engine::Random::InitState(options.seed);
     EXPECT_TRUE(GameLayers::Load(world));
     input = &engine::InputSystem::Install(world);
-    input->SetScreenSize(width, height);
+    input->SetScreenSize(options.width, options.height);
     engine::UISystem::Install(world);
-    loaded = engine::SceneManager::Of(world).LoadNow(scene).ok;
+    if (options.audio) engine::AudioSystem::Install(world);  // sounds end on the device's clock
+    loaded = engine::SceneManager::Of(world).LoadNow(options.scene).ok;
   }
   ~Level() { Quit(); }
   /// Ends the game as the app does (OnApplicationQuit), once.
@@ -65,6 +89,8 @@ class Level {
     quit_ = true;
     world.SendApplicationQuit();
   }
+  /// Ends it without OnApplicationQuit, as a killed process does: only what play stored stays.
+  void Abandon() { quit_ = true; }
   Level(const Level&) = delete;
   Level& operator=(const Level&) = delete;
 
@@ -75,11 +101,13 @@ class Level {
     return pilot;
   }
 
-  /// Steps until `done` holds (checked every simulated second) or `seconds` have passed.
-  bool RunUntil(double seconds, const std::function<bool()>& done) {
+  /// Steps until `done` holds (checked every `checkEvery` frames, a simulated second unless
+  /// told) or `seconds` have passed.
+  bool RunUntil(double seconds, const std::function<bool()>& done,
+                int checkEvery = kLevelFramesPerSecond) {
     for (int frame = 1; frame <= seconds * kLevelFramesPerSecond; ++frame) {
       world.Step(kLevelDt);
-      if (frame % kLevelFramesPerSecond == 0 && done()) return true;
+      if (frame % checkEvery == 0 && done()) return true;
     }
     return done();
   }
@@ -124,6 +152,11 @@ class Level {
     return text;
   }
 
+ private:
+  // Before the world, so the device outlives the world that plays on it.
+  std::optional<engine::AudioDevice> audio_;
+
+ public:
   engine::World world;
   engine::InputSystem* input = nullptr;
   bool loaded = false;
@@ -151,6 +184,11 @@ class SaveFileTest : public ::testing::Test {
     ASSERT_FALSE(engine::Store::Current().IsInMemory());
   }
   std::filesystem::path SavePath() const { return dir_ / "save.db"; }
+  /// Fails on every error line in the captured log.
+  void ExpectNoErrors() const {
+    for (const engine::LogLine& line : log_.Lines())
+      EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  }
   /// Whether a captured log line contains `text`.
   bool Logged(const std::string& text) const {
     for (const std::string& line : log_.Texts())
