@@ -4,65 +4,49 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/game_object.h"
-#include "engine/input/input_system.h"
-#include "engine/log/log.h"
-#include "engine/math/random.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/ui/ui_components.h"
-#include "engine/ui/ui_system.h"
 #include "game/hud/ui_resource_manager.h"
-#include "game/items/game_layers.h"
 #include "game/shell/away_clock.h"
 #include "game/shell/game_ui_panel.h"
 #include "game/stacking/resource_inventory.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
+#include "tests/support/level/level_fixture.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
 constexpr int64_t kNow = 1798000000;
 
-class EconomyE2ETest : public ::testing::Test {
+class EconomyE2ETest : public testkit::SaveFileTest {
  protected:
   EconomyE2ETest() {
-    engine::Analytics::SetCurrent(engine::Analytics::InMemory());
-    engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
     AwayClock::SetClock([] { return kNow; });
     // The house is built: its cash producer runs from the start.
     engine::Store::SetInt("workshop_isCompleted", 1);
     engine::Store::SetInt("house_isCompleted", 1);
   }
   ~EconomyE2ETest() override {
-    world.reset();
+    End();
     AwayClock::SetClock({});
-    engine::Store::SetCurrent(nullptr);
-    engine::Analytics::SetCurrent(nullptr);
   }
+  // A new start on the same store; the last one ends without quitting, so only what play
+  // stored carries over.
   bool Load() {
-    engine::Random::InitState(3);
-    world = std::make_unique<engine::World>();
-    EXPECT_TRUE(GameLayers::Load(*world));
-    engine::InputSystem::Install(*world).SetScreenSize(720, 1280);
-    engine::UISystem::Install(*world);
-    return engine::SceneManager::Of(*world).LoadNow("playable").ok;
+    End();
+    level.emplace(testkit::LevelOptions{.seed = 3});
+    return level->loaded;
   }
-  void Run(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i)
-      world->Step(kDt);
+  void End() {
+    if (level) level->Abandon();
+    level.reset();
   }
-  engine::GameObject* At(const std::string& path) const {
-    const size_t slash = path.find('/');
-    engine::GameObject* root = world->Find(path.substr(0, slash));
-    if (!root || slash == std::string::npos) return root;
-    engine::Transform* t = root->transform().Find(path.substr(slash + 1));
-    return t ? &t->gameObject() : nullptr;
-  }
+  void Run(float seconds) { level->Run(seconds); }
+  engine::GameObject* At(const std::string& path) const { return level->Named(path); }
   int HousePile() const {
     engine::GameObject* producer = At("Stations/HouseCash");
     const StackPlace* pile =
@@ -75,8 +59,7 @@ class EconomyE2ETest : public ::testing::Test {
     return content->GetComponentInChildren<engine::Text>()->text;
   }
 
-  std::unique_ptr<engine::World> world;
-  engine::LogCapture log_;
+  std::optional<testkit::Level> level;
 };
 
 TEST_F(EconomyE2ETest, ClosedGamesProduceCashForTheirTimeUpToThePilesCapacity) {
@@ -112,7 +95,7 @@ TEST_F(EconomyE2ETest, TheHudShowsTheSpendableCashOnceAndPlayerMoneyFollowsIt) {
   engine::Store::SetInt("PlayerMoney", 5);  // an old figure that nothing kept up to date
   ASSERT_TRUE(Load());
   Run(0.2f);
-  world->FindObjectOfType<StartPanel>()->TapToStart();  // the HUD opens with play
+  level->world.FindObjectOfType<StartPanel>()->TapToStart();  // the HUD opens with play
   Run(0.2f);
   engine::GameObject* cashView = At("UI/GamePlayPanel/Content/Cash");
   ASSERT_NE(cashView, nullptr);
@@ -125,7 +108,7 @@ TEST_F(EconomyE2ETest, TheHudShowsTheSpendableCashOnceAndPlayerMoneyFollowsIt) {
   EXPECT_EQ(cashText->text, "30");
   EXPECT_EQ(engine::Store::GetInt("PlayerMoney"), 30);
   // No resource counter repeats it.
-  const auto* counters = world->FindObjectOfType<UIResourceManager>();
+  const auto* counters = level->world.FindObjectOfType<UIResourceManager>();
   ASSERT_NE(counters, nullptr);
   for (const auto& pack : counters->Packs())
     EXPECT_NE(pack->itemName(), "cash");
