@@ -4,64 +4,46 @@
 // across the pad opens nothing.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/core/game_object.h"
-#include "engine/input/input_system.h"
-#include "engine/log/log.h"
-#include "engine/math/random.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/storage/analytics.h"
 #include "engine/storage/key_value_store.h"
-#include "engine/ui/ui_system.h"
 #include "game/decor/decor_holder_point.h"
 #include "game/decor/decor_manager.h"
 #include "game/decor/decor_pack.h"
 #include "game/decor/decor_room.h"
 #include "game/decor/ui_manager.h"
-#include "game/items/game_layers.h"
 #include "game/orders/decor_room_pad.h"
 #include "game/shell/game_ui_panel.h"
 #include "game/vehicle/player_manager.h"
-#include "tests/engine/storage/temp_dir.h"
+#include "tests/support/level/level_fixture.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kDt = testkit::kLevelDt;
 
-class DecorChoicesE2ETest : public ::testing::Test {
+class DecorChoicesE2ETest : public testkit::SaveFileTest {
  protected:
   DecorChoicesE2ETest() {
-    engine::Analytics::SetCurrent(engine::Analytics::InMemory());
-    OpenSave();
     engine::Store::SetInt("workshop_isCompleted", 1);
     engine::Store::SetInt("house_isCompleted", 1);
   }
-  ~DecorChoicesE2ETest() override {
-    world.reset();
-    engine::Store::SetCurrent(nullptr);
-    engine::Analytics::SetCurrent(nullptr);
-  }
-  void OpenSave() {
-    world.reset();
-    engine::Store::SetCurrent(nullptr);
-    engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(dir_ / "save.db"));
+  ~DecorChoicesE2ETest() override { End(); }
+  // Ends the start without quitting, so only what play stored is on the file.
+  void End() {
+    if (level) level->Abandon();
+    level.reset();
   }
   void Start() {
-    engine::Random::InitState(5);
-    world = std::make_unique<engine::World>();
-    ASSERT_TRUE(GameLayers::Load(*world));
-    engine::InputSystem::Install(*world).SetScreenSize(720, 1280);
-    engine::UISystem::Install(*world);
-    ASSERT_TRUE(engine::SceneManager::Of(*world).LoadNow("playable").ok);
+    level.emplace(testkit::LevelOptions{.seed = 5});
+    ASSERT_TRUE(level->loaded);
+    world = &level->world;
     Run(0.2f);
     world->FindObjectOfType<StartPanel>()->TapToStart();
     Run(0.5f);
   }
-  void Run(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i)
-      world->Step(kDt);
-  }
+  void Run(float seconds) { level->Run(seconds); }
   DecorRoomPad* Pad() const {
     for (DecorRoomPad* pad : world->FindObjectsOfType<DecorRoomPad>(true))
       if (pad->saveKey == "house") return pad;
@@ -84,9 +66,8 @@ class DecorChoicesE2ETest : public ::testing::Test {
     return out;
   }
 
-  engine::testing::TempDir dir_;
-  engine::LogCapture log_;
-  std::unique_ptr<engine::World> world;
+  std::optional<testkit::Level> level;
+  engine::World* world = nullptr;
 };
 
 TEST_F(DecorChoicesE2ETest, ChoicesAreStoredAndTheRoomOpensAgainWithThemAfterARestart) {
@@ -130,6 +111,7 @@ TEST_F(DecorChoicesE2ETest, ChoicesAreStoredAndTheRoomOpensAgainWithThemAfterARe
   EXPECT_FALSE(ui->IsDecorStartMenuActive());
 
   // A new start: the pad is back, and parking on it shows the same furnishings.
+  End();
   OpenSave();
   Start();
   pad = Pad();
@@ -139,8 +121,7 @@ TEST_F(DecorChoicesE2ETest, ChoicesAreStoredAndTheRoomOpensAgainWithThemAfterARe
   ASSERT_TRUE(UIManager::instance->IsDecorStartMenuActive());
   EXPECT_EQ(Furnishings(), chosen);
   EXPECT_NE(chosen.find(firstKind + "2"), std::string::npos) << chosen;
-  for (const engine::LogLine& line : log_.Lines())
-    EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  ExpectNoErrors();
 }
 
 }  // namespace
