@@ -3,15 +3,11 @@
 // SIGKILL in the middle of play both come back with the same stored values, the same items on
 // the pile and an inventory that agrees with it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,13 +15,10 @@
 #include "engine/assets/asset_store.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/storage/analytics.h"
+#include "engine/math/random.h"
 #include "engine/storage/key_value_store.h"
-#include "engine/ui/ui_system.h"
 #include "game/devtools/dev_add_test_item.h"
 #include "game/devtools/developer_mode.h"
-#include "game/items/game_layers.h"
 #include "game/items/resource_item.h"
 #include "game/items/resource_items_list.h"
 #include "game/shell/audio_player.h"
@@ -34,7 +27,7 @@
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
 #include "game/vehicle/player_upgrade.h"
-#include "tests/support/world_fixture.h"
+#include "tests/support/level/level_fixture.h"
 
 namespace {
 
@@ -42,44 +35,38 @@ constexpr float kDt = 1.0f / 60.0f;
 
 using Counts = std::map<std::string, int32_t>;
 
-class PersistSceneTest : public testkit::WorldTest {
+class PersistSceneTest : public testkit::SaveFileTest {
  protected:
   PersistSceneTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bh-persist-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temp folder";
-    dir_ = pattern;
-    engine::Analytics::SetCurrent(engine::Analytics::InMemory());
+    engine::Random::InitState(12345);  // once: each start goes on from the last one's state
     DeveloperMode::SetEnabled(true);
   }
   ~PersistSceneTest() override {
-    world_.reset();
-    engine::Store::SetCurrent(nullptr);
-    engine::Analytics::SetCurrent(nullptr);
+    End();
     DeveloperMode::SetEnabled(false);
     Setting::isSoundOn = true;  // the switches are process-wide
     Setting::isVibrationOn = true;
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
-
-  std::filesystem::path SavePath() const { return dir_ / "save.db"; }
 
   /// A fresh world on the save file, the playable scene loaded and its start screen tapped.
   void Start() {
-    world_.reset();
-    engine::Store::SetCurrent(nullptr);
-    engine::Store::SetCurrent(engine::KeyValueStore::OpenFile(SavePath()));
-    ASSERT_FALSE(engine::Store::Current().IsInMemory());
-    world_ = std::make_unique<engine::World>();
-    ASSERT_TRUE(GameLayers::Load(world()));
-    input_ = &engine::InputSystem::Install(world());
-    input_->SetScreenSize(1280, 720);
-    engine::UISystem::Install(world());
-    ASSERT_TRUE(engine::SceneManager::Of(world()).LoadNow("playable").ok) << log().Texts().back();
+    End();
+    OpenSave();
+    level_.emplace(testkit::LevelOptions{.seed = std::nullopt, .width = 1280, .height = 720});
+    input_ = level_->input;
+    ASSERT_TRUE(level_->loaded) << log_.Texts().back();
     player = PlayerManager::instance.Get();
     ASSERT_NE(player, nullptr);
     Play("frames 2\ndown 640 360\nup\nframes 5\n");
   }
+  /// The world torn down without quitting: only what play stored is on the file.
+  void End() {
+    if (level_) level_->Abandon();
+    level_.reset();
+  }
+  engine::World& world() { return level_->world; }
+  void Step(float dt) { world().Step(dt); }
+  void Steps(int frames, float dt) { world().Run(frames, dt); }
 
   void Play(const char* script) {
     engine::InputScript s;
@@ -174,7 +161,7 @@ class PersistSceneTest : public testkit::WorldTest {
     }
   }
 
-  std::filesystem::path dir_;
+  std::optional<testkit::Level> level_;
   engine::InputSystem* input_ = nullptr;
   PlayerManager* player = nullptr;
 };
@@ -266,6 +253,7 @@ TEST_F(PersistSceneTest, ARestoredPileLiesAsTheLoadedOne) {
 }
 
 TEST_F(PersistSceneTest, ADamagedStoredLoadDoesNotBlockTheStart) {
+  engine::Store::SetCurrent(nullptr);  // the file is written alone
   {
     auto store = engine::KeyValueStore::OpenFile(SavePath());
     ASSERT_TRUE(store->SetString("PlayerInventory", "{\"brick\":3,"));  // cut short
@@ -281,46 +269,23 @@ TEST_F(PersistSceneTest, ADamagedStoredLoadDoesNotBlockTheStart) {
   EXPECT_EQ(PileKinds().at("brick"), 4);
 }
 
-// Reads one int from the pipe; false at end of file.
-bool ReadMarker(int fd, int32_t* out) {
-  char* dst = reinterpret_cast<char*>(out);
-  size_t got = 0;
-  while (got < sizeof *out) {
-    const ssize_t n = read(fd, dst + got, sizeof *out - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 TEST_F(PersistSceneTest, AProcessKilledMidPlayStartsWithTheSameProgressAndLoad) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // The child plays, reports the load it carries, then keeps driving until it is killed.
-    close(fds[0]);
+  // The child plays, reports the load it carries, then keeps driving until it is killed.
+  testkit::KilledChild child(SavePath(), [this](const auto& report, const auto&) {
     Start();
     PlayALittle();
     if (::testing::Test::HasFailure()) _exit(2);
-    int32_t report[2] = {player->resourceInventory->GetItemAmount("brick"),
-                         player->resourceInventory->GetItemAmount("cash")};
-    if (write(fds[1], report, sizeof report) != static_cast<ssize_t>(sizeof report)) _exit(4);
+    if (!report(player->resourceInventory->GetItemAmount("brick")) ||
+        !report(player->resourceInventory->GetItemAmount("cash")))
+      _exit(4);
     for (;;)
       Play("down 640 360\nframes 30 move 640 300\nup\nframes 5\n");
-  }
-  close(fds[1]);
+  });
   int32_t bricks = -1;
   int32_t cash = -1;
-  const bool reported = ReadMarker(fds[0], &bricks) && ReadMarker(fds[0], &cash);
-  ASSERT_EQ(kill(pid, SIGKILL), 0);
-  close(fds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(reported) << "the child stopped early, status " << status;
-  ASSERT_TRUE(WIFSIGNALED(status));
+  const bool reported = child.Next(&bricks) && child.Next(&cash);
+  child.Kill(cash);
+  ASSERT_TRUE(reported) << "the child stopped early";
   ASSERT_EQ(bricks, 4);
 
   Start();

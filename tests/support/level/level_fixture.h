@@ -11,8 +11,9 @@
 //     testkit::Level again;
 //   }
 //
-// Options: LevelOptions{.seed = 5, .scene = "startup", .audio = true} (audio: a silent device
-// and the audio system installed before the scene loads, the record of plays cleared);
+// Options: LevelOptions{.seed = 5, .scene = "startup", .audio = true} (no seed: the random
+// state goes on from the last start; audio: a silent device and the audio system installed
+// before the scene loads, the record of plays cleared);
 // RunUntil(s, done, 1) checks `done` every frame; Abandon() ends a start without
 // OnApplicationQuit, as a killed process does.
 //
@@ -56,7 +57,7 @@ inline constexpr int kLevelFramesPerSecond = 60;
 
 /// How a start is made.
 struct LevelOptions {
-  uint64_t seed = 7;
+  std::optional<uint64_t> seed = 7;  // none: the process's random state goes on
   std::string scene = "playable";
   int width = 720;
   int height = 1280;
@@ -74,7 +75,7 @@ class Level {
       audio_.emplace(engine::AudioDeviceSettings{.output = engine::AudioOutput::None});
       engine::AudioPlays::Clear();
     }
-    engine::Random::InitState(options.seed);
+    if (options.seed) engine::Random::InitState(*options.seed);
     EXPECT_TRUE(GameLayers::Load(world));
     input = &engine::InputSystem::Install(world);
     input->SetScreenSize(options.width, options.height);
