@@ -8,25 +8,17 @@
 #include <vector>
 
 #include "app/autopilot/autopilot.h"
-#include "engine/audio/audio_device.h"
 #include "engine/audio/audio_source.h"
-#include "engine/input/input_system.h"
-#include "engine/log/log.h"
-#include "engine/math/random.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/storage/analytics.h"
-#include "engine/storage/key_value_store.h"
-#include "engine/ui/ui_system.h"
 #include "game/harvest/tool_work_sound.h"
-#include "game/items/game_layers.h"
 #include "game/shell/audio_player.h"
 #include "game/shell/game_sounds.h"
 #include "game/shell/hyper_audio_event.h"
 #include "game/shell/setting.h"
+#include "tests/support/level/level_fixture.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kDt = testkit::kLevelDt;
 
 std::vector<std::string> ClipsOf(HyperAudioEvent* event) {
   if (auto* e = dynamic_cast<HyperAudioEvent_Simple*>(event)) return {e->clip};
@@ -36,33 +28,15 @@ std::vector<std::string> ClipsOf(HyperAudioEvent* event) {
   return {};
 }
 
-class LevelSoundsTest : public ::testing::Test {
+// A fresh save, the silent audio device: sounds end on its clock.
+class LevelSoundsTest : public testkit::SaveFileTest {
  protected:
-  LevelSoundsTest() {
-    engine::Analytics::SetCurrent(engine::Analytics::InMemory());
-    engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
-    engine::AudioPlays::Clear();
-    engine::Random::InitState(7);
-    EXPECT_TRUE(GameLayers::Load(world));
-    engine::InputSystem::Install(world).SetScreenSize(720, 1280);
-    engine::UISystem::Install(world);
-    engine::AudioSystem::Install(world);  // silent device: sounds end on its clock
-    loaded = engine::SceneManager::Of(world).LoadNow("playable").ok;
-  }
-  ~LevelSoundsTest() override {
-    world.SendApplicationQuit();
-    engine::Store::SetCurrent(nullptr);
-    engine::Analytics::SetCurrent(nullptr);
-  }
-
-  engine::AudioDevice device{{.output = engine::AudioOutput::None}};
-  engine::LogCapture log_;
-  engine::World world;
-  bool loaded = false;
+  testkit::Level level{testkit::LevelOptions{.audio = true}};
+  engine::World& world = level.world;
 };
 
 TEST_F(LevelSoundsTest, EveryClipOfTheSoundListIsPlayedByTheGame) {
-  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(level.loaded);
   std::vector<std::string> clips;
   for (SoundType type : AllSoundTypes()) {
     HyperAudioEvent* event = GameSoundPlayer::EventOf(type);
@@ -97,7 +71,7 @@ TEST_F(LevelSoundsTest, EveryClipOfTheSoundListIsPlayedByTheGame) {
 }
 
 TEST_F(LevelSoundsTest, TheMusicAndTheEffectsFollowTheirOwnSwitches) {
-  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(level.loaded);
   const SoundLoop music(SoundType::music), hum(SoundType::engineHum);
   world.Step(kDt);
   EXPECT_TRUE(music.IsPlaying());
