@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app_events.h"
+#include "app/haptics_output.h"
 #include "app/options.h"
 #include "app/window_shown.h"
 
@@ -43,6 +44,7 @@ class WindowLoop {
   const AppOptions& options_;
   FrameStatsRecorder* stats_;
   AppEvents events_;
+  HapticsOutput haptics_;
   uint64_t frequency_;
   uint64_t last_;
   bool running_ = true;

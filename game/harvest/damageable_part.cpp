@@ -10,6 +10,7 @@
 #include "engine/math/math.h"
 #include "engine/math/random.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/shell/setting.h"
 
 BH_REFLECT(DamageablePart) {
   return engine::TypeBuilder<DamageablePart>("DamageablePart")
@@ -44,7 +45,9 @@ void DamageablePart::Awake() {
 void DamageablePart::TakeDamage(float dmg) {
   hp_current = std::clamp(hp_current - dmg, 0.0f, std::max(hp_max, 0.0f));
   const float fraction = hp_max > 0 ? hp_current / hp_max : 0;
+  const int32_t releasedBefore = itemsReleased_;
   BreakPieces();
+  if (itemsReleased_ != releasedBefore) Setting::Vibrate(Setting::kItemsReleasedPulse);
   if (engine::ParticleSystem* particle = damageParticle.Get()) particle->Play();
   for (const auto& piece : partObjects)
     if (DamageablePartShaker* shaker = piece.Get()) shaker->Shake();
@@ -130,11 +133,13 @@ DamageablePartShaker* DamageablePart::ChoosePiece() const {
   return top;
 }
 
-void DamageablePart::ReleaseItem(const engine::Vector3& position) const {
+void DamageablePart::ReleaseItem(const engine::Vector3& position) {
   const ResourceItem* original = resourceItem.Get();
   if (!original) return;  // logged at start
   ResourceItem* item = original->Create(transform().parent(), position);
-  if (item && item->resourceStat_Drop) item->resourceStat_Drop->RandomRotation();
+  if (!item) return;
+  ++itemsReleased_;
+  if (item->resourceStat_Drop) item->resourceStat_Drop->RandomRotation();
 }
 
 void DamageablePart::SetOwnRendererEnabled(bool enabled) const {

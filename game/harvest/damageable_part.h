@@ -67,9 +67,10 @@ class DamageablePart : public Damageable {
   void BreakPieces();
   void ReleaseFixedCount();
   DamageablePartShaker* ChoosePiece() const;
-  void ReleaseItem(const engine::Vector3& position) const;
+  void ReleaseItem(const engine::Vector3& position);
   void SetOwnRendererEnabled(bool enabled) const;
 
   int32_t partCount_remain_ = 0;
   int32_t partCount_total_ = 0;
+  int32_t itemsReleased_ = 0;  // items made so far: a hit that made one buzzes
 };

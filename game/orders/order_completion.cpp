@@ -5,6 +5,7 @@
 #include "engine/log/log.h"
 #include "game/decor/ui_manager.h"
 #include "game/shell/game_sounds.h"
+#include "game/shell/setting.h"
 #include "game/shell/stored_flags.h"
 #include "game/vehicle/player_manager.h"
 
@@ -125,6 +126,7 @@ void OrderCompletion::UnlockSuccessors() {
 
 void OrderCompletion::PlayCompleteParticle() {
   GameSoundPlayer::Play(SoundType::complete);
+  Setting::Vibrate(Setting::kBuildingCompletedPulse);
   engine::ParticleSystem* particle = completeParticle.Get();
   if (particle == nullptr) return;
   particle->gameObject().SetActive(true);

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/storage/key_value_store.h"
+#include "game/shell/setting.h"
 #include "game/stacking/stack_place.h"
 #include "game/vehicle/player_manager.h"
 
@@ -87,6 +88,7 @@ bool OrderPlace::DeliverStep(OrderInfo& order, OrderManager& manager) {
     return false;
   }
   manager.OnResourceRecieved(&order);
+  Setting::Vibrate(Setting::kDeliveryPulse);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "game/shell/setting.h"
 
+#include "engine/input/haptics.h"
 #include "engine/log/log.h"
 #include "engine/storage/key_value_store.h"
 #include "game/shell/audio_player.h"
@@ -7,6 +8,10 @@
 void Setting::LoadStored() {
   isVibrationOn = engine::Store::GetInt(vibrationKey, 1) == 1;
   isSoundOn = engine::Store::GetInt(soundKey, 1) == 1;
+}
+
+void Setting::Vibrate(int milliseconds) {
+  if (isVibrationOn) engine::Haptics::Pulse(milliseconds);
 }
 
 void Setting::Awake() {

@@ -4,8 +4,8 @@
 // Setting keeps two persisted switches, sound ("Sound") and vibration ("Vibrate"), stored as 1
 // or 0 and on when absent, shows their icons, and opens and closes with the animation clips
 // "Setting_Open" and "Setting_Close" on the gear button. The AudioManager and AudioPlayer stay
-// silent while sound is off. MuteBtn toggles the AudioPlayer's mute; SettingBtn shows and hides
-// a content object.
+// silent while sound is off; Vibrate() buzzes only while vibration is on. MuteBtn toggles the
+// AudioPlayer's mute; SettingBtn shows and hides a content object.
 #include <string>
 
 #include "engine/anim/animation.h"
@@ -30,6 +30,13 @@ class Setting : public engine::Component {
 
   static inline bool isVibrationOn = true;
   static inline bool isSoundOn = true;
+
+  /// Pulse lengths, milliseconds, of the moments that buzz.
+  static constexpr int kItemsReleasedPulse = 25;
+  static constexpr int kDeliveryPulse = 15;
+  static constexpr int kBuildingCompletedPulse = 60;
+  /// One haptic pulse of `milliseconds` while the vibration switch is on; nothing when off.
+  static void Vibrate(int milliseconds);
 
   /// Reads both switches from the store into the statics.
   static void LoadStored();

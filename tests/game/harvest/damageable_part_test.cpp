@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/input/haptics.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/shell/setting.h"
 #include "tests/game/harvest/harvest_fixture.h"
 
 namespace harvest_test {
@@ -74,6 +76,25 @@ TEST_F(DamageablePartTest, PiecesBreakDownToWhatHealthAllows) {
     EXPECT_FLOAT_EQ(part->CurrentHP(), 1);  // the inherited health never changes
     EXPECT_FALSE(part->IsTaskRunning(part->reviveTask()));
   }
+}
+
+TEST_F(DamageablePartTest, AHitThatReleasesItemsBuzzesOnlyWhileVibrationIsOn) {
+  DamageablePart* part = MakeBreaker(10);
+  engine::Haptics::ClearRecord();
+  Setting::isVibrationOn = true;
+  part->TakeDamage(5);  // 95 keeps all ten pieces
+  EXPECT_EQ(engine::Haptics::PulseCount(), 0) << "a hit that releases nothing is still";
+  part->TakeDamage(25);  // 70: three pieces, three items, one pulse
+  EXPECT_EQ(engine::Haptics::PulseCount(), 1);
+  EXPECT_EQ(engine::Haptics::LastPulseMilliseconds(), Setting::kItemsReleasedPulse);
+
+  Setting::isVibrationOn = false;
+  const int items = ItemCount();
+  part->TakeDamage(30);
+  EXPECT_GT(ItemCount(), items);
+  EXPECT_EQ(engine::Haptics::PulseCount(), 1) << "off means never";
+  Setting::isVibrationOn = true;
+  engine::Haptics::ClearRecord();
 }
 
 TEST_F(DamageablePartTest, AHitBeforeTheFirstFrameCountsFromFullHealth) {

@@ -2,6 +2,8 @@
 // inventory, at-once mode, and the pause while the player cannot drop resources.
 #include <gtest/gtest.h>
 
+#include "engine/input/haptics.h"
+#include "game/shell/setting.h"
 #include "tests/game/orders/site_fixture.h"
 
 namespace orders_test {
@@ -42,6 +44,33 @@ TEST_F(OrderPlaceTest, FourOfTenBricksThenSixMoreFinishesOneDelayAfterTheLast) {
   Run(0.2f);
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(engine::Store::GetInt("workshop_isCompleted") == 1);
+}
+
+TEST_F(OrderPlaceTest, DeliveryStepsAndTheCompletionBuzzOnlyWhileVibrationIsOn) {
+  engine::Haptics::ClearRecord();
+  Setting::isVibrationOn = true;
+  Site on = MakeSite("workshop", {MakeOrder({{K::brick, 2, 2}})}, SiteKind::Plain, 0.2f);
+  Load(K::brick, 2);
+  Enter(on);
+  EXPECT_EQ(engine::Haptics::PulseCount(), 1) << "the first step comes at once";
+  EXPECT_EQ(engine::Haptics::LastPulseMilliseconds(), Setting::kDeliveryPulse);
+  Run(0.3f);
+  EXPECT_EQ(engine::Haptics::PulseCount(), 2);
+  Run(0.2f);
+  EXPECT_EQ(engine::Store::GetInt("workshop_isCompleted"), 1);
+  EXPECT_EQ(engine::Haptics::PulseCount(), 3) << "two steps and the completion";
+  EXPECT_EQ(engine::Haptics::LastPulseMilliseconds(), Setting::kBuildingCompletedPulse);
+  Leave(on);
+
+  Setting::isVibrationOn = false;
+  engine::Haptics::ClearRecord();
+  Site off = MakeSite("shed", {MakeOrder({{K::brick, 2, 2}})}, SiteKind::Plain, 0.2f);
+  Load(K::brick, 2);
+  Enter(off);
+  Run(3.0f);
+  EXPECT_EQ(engine::Store::GetInt("shed_isCompleted"), 1);
+  EXPECT_EQ(engine::Haptics::PulseCount(), 0) << "off means never";
+  Setting::isVibrationOn = true;
 }
 
 TEST_F(OrderPlaceTest, TwoPartsAreServedInTheSameStepAndItemsVanishAtThePanel) {
