@@ -6,21 +6,23 @@
 #include "engine/log/log.h"
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten/em_js.h>
+#include <emscripten.h>
+
+// Browsers without the Vibration API (or that refuse it) simply do not buzz.
+// clang-format off
+EM_JS(void, bh_web_vibrate, (int milliseconds), {
+  try {
+    if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function')
+      navigator.vibrate(milliseconds);
+  } catch (e) {
+  }
+});
+// clang-format on
 #endif
 
 namespace {
 
 #ifdef __EMSCRIPTEN__
-// Browsers without the Vibration API (or that refuse it) simply do not buzz.
-EM_JS(void, bh_web_vibrate, (int milliseconds), {
-  try {
-    if (typeof navigator != = 'undefined' && typeof navigator.vibrate == = 'function')
-      navigator.vibrate(milliseconds);
-  } catch (e) {
-  }
-});
-
 void WebPulse(int milliseconds) {
   bh_web_vibrate(milliseconds);
 }
