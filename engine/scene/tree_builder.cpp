@@ -396,32 +396,20 @@ bool TreeBuilder::ReadFields(Component& component, const json& fieldsJson, const
 
 bool TreeBuilder::ReadPlacement(const json& e, Transform& t, const std::string& path,
                                 std::string& error) {
-  std::string why;
-  if (e.contains("position")) {
-    Vector3 p;
-    if (!FieldOpsFor<Vector3>()->read(e["position"], &p, *this, why)) {
-      error = At(path) + "position: " + why;
+  // Reads the key `name`, when present, into `value` (a Vector3 or a Quaternion) and applies it.
+  auto read = [&](const char* name, auto value, auto apply) {
+    if (!e.contains(name)) return true;
+    std::string why;
+    if (!FieldOpsFor<decltype(value)>()->read(e[name], &value, *this, why)) {
+      error = At(path) + name + ": " + why;
       return false;
     }
-    t.SetLocalPosition(p);
-  }
-  if (e.contains("rotation")) {
-    Quaternion q;
-    if (!FieldOpsFor<Quaternion>()->read(e["rotation"], &q, *this, why)) {
-      error = At(path) + "rotation: " + why;
-      return false;
-    }
-    t.SetLocalRotation(q);
-  }
-  if (e.contains("scale")) {
-    Vector3 s;
-    if (!FieldOpsFor<Vector3>()->read(e["scale"], &s, *this, why)) {
-      error = At(path) + "scale: " + why;
-      return false;
-    }
-    t.SetLocalScale(s);
-  }
-  return true;
+    apply(value);
+    return true;
+  };
+  return read("position", Vector3{}, [&](const Vector3& p) { t.SetLocalPosition(p); }) &&
+         read("rotation", Quaternion{}, [&](const Quaternion& q) { t.SetLocalRotation(q); }) &&
+         read("scale", Vector3{}, [&](const Vector3& s) { t.SetLocalScale(s); });
 }
 
 bool TreeBuilder::ApplySet(Entry& entry, GameObject& object, std::string& error) {
