@@ -423,10 +423,12 @@ TEST(OperationArguments, NumbersConvertBetweenIntAndFloat) {
 }  // namespace
 
 TEST(RefDeathTest, DereferencingAnAbsentRefStopsWithItsTypeInDebugBuilds) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "release builds do not check";
-#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The stop itself, in every build: its message names the handle's type.
+  EXPECT_DEATH(engine::AbsentRefDereferenced(typeid(Probe)),
+               "dereferenced an absent Ref<testkit::Probe>");
+#ifndef NDEBUG
+  // Debug builds reach it through -> and *; release builds do not check.
   engine::Ref<Probe> absent;
   EXPECT_DEATH(absent->tag = "x", "dereferenced an absent Ref<testkit::Probe>");
   EXPECT_DEATH((void)(*absent).tag, "absent Ref<testkit::Probe>");
