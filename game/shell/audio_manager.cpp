@@ -83,7 +83,7 @@ AudioSourcePool* AudioManager::Pool(ClipType type) {
 }
 
 bool AudioManager::IsOn(ClipType type) {
-  return type == ClipType::music ? !AudioPlayer::SettingMute() : Setting::isSoundOn;
+  return type == ClipType::music ? Setting::isMusicOn : Setting::isSoundOn;
 }
 
 engine::AudioSource* AudioManager::Play(std::string_view clip, ClipType type, float volume,

@@ -10,6 +10,7 @@ bool AudioPlayer::SettingMute() {
 
 void AudioPlayer::SetSettingMute(bool mute) {
   StoredFlags::SetBool(kMuteKey, mute);
+  Setting::isMusicOn = !mute;
 }
 
 engine::AudioSource* AudioPlayer::LiveSource(const char* operation) {

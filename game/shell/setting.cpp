@@ -4,10 +4,12 @@
 #include "engine/log/log.h"
 #include "engine/storage/key_value_store.h"
 #include "game/shell/audio_player.h"
+#include "game/shell/stored_flags.h"
 
 void Setting::LoadStored() {
   isVibrationOn = engine::Store::GetInt(vibrationKey, 1) == 1;
   isSoundOn = engine::Store::GetInt(soundKey, 1) == 1;
+  isMusicOn = !StoredFlags::GetBool(AudioPlayer::kMuteKey, false);
 }
 
 void Setting::Vibrate(int milliseconds) {

@@ -30,6 +30,9 @@ class Setting : public engine::Component {
 
   static inline bool isVibrationOn = true;
   static inline bool isSoundOn = true;
+  /// The music's switch (the mute button, stored by AudioPlayer), read with the others so that
+  /// a frame's sound checks need no store read.
+  static inline bool isMusicOn = true;
 
   /// Pulse lengths, milliseconds, of the moments that buzz.
   static constexpr int kItemsReleasedPulse = 25;
