@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/log/log.h"
 #include "engine/storage/key_value_store.h"
 #include "engine/storage/sqlite_backend.h"
 #include "engine/storage/wal_checkpointer.h"
 #include "faulty_files.h"
+#include "forwarding_backend.h"
 #include "temp_dir.h"
 
 namespace engine {
@@ -99,30 +101,11 @@ TEST(KeyValueStoreCheckpoints, TheLifecycleCheckpointLeavesAJournalTheGameOnlyAp
 }
 
 // A back end whose own work failed once in the background.
-class BackgroundFailure final : public StoreBackend {
+class BackgroundFailure final : public testing::ForwardingBackend {
  public:
-  explicit BackgroundFailure(std::unique_ptr<StoreBackend> inner) : inner_(std::move(inner)) {}
-  Code Read(std::string_view k, Held* h, std::string* s) override { return inner_->Read(k, h, s); }
-  Code WriteInt(std::string_view k, int64_t v) override { return inner_->WriteInt(k, v); }
-  Code WriteText(std::string_view k, std::string_view v) override {
-    return inner_->WriteText(k, v);
-  }
-  Code Erase(std::string_view k) override { return inner_->Erase(k); }
-  Code EraseAll() override { return inner_->EraseAll(); }
-  Code List(std::vector<std::pair<std::string, std::string>>* out) override {
-    return inner_->List(out);
-  }
-  Code Begin() override { return inner_->Begin(); }
-  Code Commit() override { return inner_->Commit(); }
-  void Rollback() override { inner_->Rollback(); }
-  Code Checkpoint() override { return inner_->Checkpoint(); }
+  using ForwardingBackend::ForwardingBackend;
   Code TakeBackgroundFailure() override { return std::exchange(pending, kOk); }
-  std::string Describe(Code code) override { return inner_->Describe(code); }
-  std::string CodeName(Code code) override { return inner_->CodeName(code); }
   Code pending = 13;  // SQLite's "database or disk is full"
-
- private:
-  std::unique_ptr<StoreBackend> inner_;
 };
 
 TEST(KeyValueStoreCheckpoints, AFailedBackgroundCheckpointIsOneErrorLineAtTheNextWrite) {

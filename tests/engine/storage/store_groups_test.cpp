@@ -10,6 +10,7 @@
 #include "engine/storage/key_value_store.h"
 #include "engine/storage/sqlite_backend.h"
 #include "faulty_files.h"
+#include "forwarding_backend.h"
 #include "temp_dir.h"
 
 namespace engine {
@@ -75,35 +76,23 @@ TEST_F(TwoConnections, ACheckpointInsideAGroupIsRefusedAndTheGroupStillCommits) 
 
 // Wraps the native back end and fails every write to one key, as a broken disk would fail
 // one page.
-class FailingKey final : public StoreBackend {
+class FailingKey final : public testing::ForwardingBackend {
  public:
   FailingKey(std::unique_ptr<StoreBackend> inner, std::string key)
-      : inner_(std::move(inner)), key_(std::move(key)) {}
-  Code Read(std::string_view k, Held* h, std::string* s) override { return inner_->Read(k, h, s); }
+      : ForwardingBackend(std::move(inner)), key_(std::move(key)) {}
   Code WriteInt(std::string_view k, int64_t v) override {
-    return k == key_ ? kFailure : inner_->WriteInt(k, v);
+    return k == key_ ? kFailure : ForwardingBackend::WriteInt(k, v);
   }
   Code WriteText(std::string_view k, std::string_view v) override {
-    return k == key_ ? kFailure : inner_->WriteText(k, v);
+    return k == key_ ? kFailure : ForwardingBackend::WriteText(k, v);
   }
-  Code Erase(std::string_view k) override { return inner_->Erase(k); }
-  Code EraseAll() override { return inner_->EraseAll(); }
-  Code List(std::vector<std::pair<std::string, std::string>>* out) override {
-    return inner_->List(out);
-  }
-  Code Begin() override { return inner_->Begin(); }
-  Code Commit() override { return inner_->Commit(); }
-  void Rollback() override { inner_->Rollback(); }
-  Code Checkpoint() override { return inner_->Checkpoint(); }
   std::string Describe(Code code) override {
-    return code == kFailure ? "injected failure" : inner_->Describe(code);
+    return code == kFailure ? "injected failure" : ForwardingBackend::Describe(code);
   }
-  std::string CodeName(Code code) override { return inner_->CodeName(code); }
 
   static constexpr Code kFailure = 10;  // SQLite's I/O error
 
  private:
-  std::unique_ptr<StoreBackend> inner_;
   std::string key_;
 };
 
