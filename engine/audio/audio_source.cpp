@@ -1,8 +1,8 @@
 #include "engine/audio/audio_source.h"
 
-#include <cstdlib>
 #include <map>
 
+#include "engine/assets/asset_paths.h"
 #include "engine/audio/audio_device.h"
 #include "engine/log/log.h"
 
@@ -30,10 +30,7 @@ namespace {
 struct Cache {
   std::string root;
   std::map<std::string, AudioClip, std::less<>> clips;
-  Cache() {
-    const char* env = std::getenv("BH_ASSETS");
-    root = env && *env ? env : "assets";
-  }
+  Cache() : root(DefaultAssetRoot().string()) {}
 };
 Cache& State() {
   static Cache cache;

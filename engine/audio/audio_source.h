@@ -21,7 +21,7 @@ namespace AudioClips {
 /// The clip at `path` (content path without ".wav"); an empty clip after a log line when it
 /// cannot be read.
 AudioClip Load(std::string_view path);
-/// Where clip paths start; defaults to $BH_ASSETS, else "assets".
+/// Where clip paths start; defaults to DefaultAssetRoot().
 void SetRoot(std::string root);
 /// Drops every cached clip (before the device that owns their buffers closes).
 void Clear();

@@ -1,23 +1,14 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
+#include "engine/assets/asset_paths.h"
 #include "engine/input/input_system.h"
 #include "engine/ui/ui_components.h"
 #include "engine/ui/ui_painter.h"
 
 namespace engine {
-
-namespace {
-
-std::filesystem::path DefaultSpriteRoot() {
-  const char* env = std::getenv("BH_ASSETS");
-  return env && *env ? std::filesystem::path(env) : std::filesystem::path("assets");
-}
-
-}  // namespace
 
 UISystem& UISystem::Install(World& world) {
   if (UISystem* existing = Find(world)) return *existing;
@@ -33,7 +24,7 @@ UISystem* UISystem::Find(const World& world) {
   return world.GetSystem<UISystem>();
 }
 
-UISystem::UISystem(InputSystem& input) : input_(input), assetRoot_(DefaultSpriteRoot()) {}
+UISystem::UISystem(InputSystem& input) : input_(input), assetRoot_(DefaultAssetRoot()) {}
 
 UISystem::~UISystem() = default;
 

@@ -69,7 +69,7 @@ class UISystem : public WorldSystem {
   const UIDrawList& BuildDrawList(int viewportWidth, int viewportHeight, const Matrix4& view);
   /// Drops the cached fonts and textures; call before the GL context goes away.
   void ReleaseGraphics();
-  /// Folder that PNG sprites are read from. Default: $BH_ASSETS, else "assets".
+  /// Folder that PNG sprites are read from. Default: DefaultAssetRoot().
   void SetAssetRoot(std::filesystem::path root);
 
   /// The over-UI answer for the primary pointer (touchId kAnyPointer or 0); false for others.
