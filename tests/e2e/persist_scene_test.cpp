@@ -16,6 +16,7 @@
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
 #include "engine/math/random.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/storage/key_value_store.h"
 #include "game/devtools/dev_add_test_item.h"
 #include "game/devtools/developer_mode.h"
@@ -204,6 +205,22 @@ bool SameRotation(const engine::Quaternion& a, const engine::Quaternion& b) {
   return std::abs(glm::dot(a, b)) > 1.0f - 1e-5f;
 }
 
+/// The world direction of the longest side of an item's drawn model.
+engine::Vector3 LongSide(const ResourceItem& item) {
+  const engine::Transform& t = item.transform();
+  for (int c = 0; c < t.childCount(); ++c) {
+    const engine::Transform* model = t.GetChild(c);
+    const auto* mesh = model->gameObject().GetComponent<engine::MeshRenderer>();
+    if (mesh == nullptr) continue;
+    const engine::Vector3 e = mesh->localBounds().extents;
+    const engine::Vector3 side = e.x >= e.y && e.x >= e.z ? engine::Vector3{1, 0, 0}
+                                 : e.y >= e.z             ? engine::Vector3{0, 1, 0}
+                                                          : engine::Vector3{0, 0, 1};
+    return model->TransformDirection(side);
+  }
+  return {0, 0, 0};
+}
+
 TEST_F(PersistSceneTest, ARestoredPileLiesAsTheLoadedOne) {
   Start();
   StackPlace* pile = player->stackPlace.Get();
@@ -237,11 +254,22 @@ TEST_F(PersistSceneTest, ARestoredPileLiesAsTheLoadedOne) {
   };
   const auto loaded = lies();
   ASSERT_EQ(loaded.size(), kinds.size());
+  // A log lies along the vehicle, loaded and restored alike.
+  auto expectLogsLengthwise = [&](const char* when) {
+    const engine::Vector3 forward = player->transform().forward();
+    for (const engine::Ref<ResourceItem>& ref : player->stackPlace->stackedItems) {
+      if (ref->resourceName != "log") continue;
+      EXPECT_GT(std::abs(engine::math::Dot(LongSide(*ref), forward)), 0.99f)
+          << "a " << when << " log lies across the vehicle";
+    }
+  };
+  expectLogsLengthwise("loaded");
 
   Start();
   Steps(60, kDt);
   const auto restored = lies();
   ASSERT_EQ(restored.size(), loaded.size());
+  expectLogsLengthwise("restored");
   for (const auto& [kind, lie] : restored) {
     const auto same =
         std::find_if(loaded.begin(), loaded.end(), [&](const auto& l) { return l.first == kind; });
