@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/hud/world_cards.h"
 #include "game/items/game_layers.h"
+#include "game/orders/order_place.h"
 #include "game/shell/game_ui_panel.h"
 #include "game/shell/quit_prompt.h"
 #include "game/shell/setting.h"
@@ -75,6 +77,25 @@ std::vector<PressableButton> ShownTexts(const engine::UITree& tree) {
     }
   }
   return out;
+}
+
+// The screen box of a world-space rect (its four corners through the camera); `seen` is false
+// when a corner lies behind the camera.
+ScreenBox WorldRectOnScreen(const engine::RectTransform& rect, const engine::Camera& camera,
+                            bool& seen) {
+  ScreenBox box{1e9f, 1e9f, -1e9f, -1e9f};
+  seen = true;
+  for (float x : {0.0f, 1.0f}) {
+    for (float y : {0.0f, 1.0f}) {
+      const engine::Vector3 corner = rect.transform().TransformPoint(
+          {(x - rect.pivot.x) * rect.sizeDelta.x, (y - rect.pivot.y) * rect.sizeDelta.y, 0});
+      const engine::Vector3 p = camera.WorldToScreenPoint(corner);
+      seen = seen && p.z > 0;
+      box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x),
+             std::max(box.y1, p.y)};
+    }
+  }
+  return box;
 }
 
 class UiScreensTest : public testkit::WorldTest {
@@ -236,19 +257,8 @@ void UiScreensTest::CheckWorldCards() {
       for (KeepOnScreen* card : world().FindObjectsOfType<KeepOnScreen>()) {
         const auto* rect = card->GetComponent<engine::RectTransform>();
         ASSERT_NE(rect, nullptr);
-        ScreenBox box{1e9f, 1e9f, -1e9f, -1e9f};
-        bool seen = true;
-        for (float x : {-0.5f, 0.5f}) {
-          for (float y : {-0.5f, 0.5f}) {
-            const engine::Vector3 corner = card->transform().TransformPoint(
-                {(x + 0.5f - rect->pivot.x) * rect->sizeDelta.x,
-                 (y + 0.5f - rect->pivot.y) * rect->sizeDelta.y, 0});
-            const engine::Vector3 p = camera->WorldToScreenPoint(corner);
-            seen = seen && p.z > 0;
-            box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x),
-                   std::max(box.y1, p.y)};
-          }
-        }
+        bool seen = false;
+        const ScreenBox box = WorldRectOnScreen(*rect, *camera, seen);
         if (!seen || !box.Overlaps({0, 0, float(s.width), float(s.height)})) continue;
         ++checked;
         const float margin = card->marginMm / 25.4f * s.dpi - 1.0f;  // a pixel of rounding
@@ -267,6 +277,55 @@ void UiScreensTest::CheckWorldCards() {
     }
   }
   EXPECT_GE(checked, 6u);
+}
+
+TEST_F(UiScreensTest, EverySitesNameBoardShowsWholeFromItsOrderPadOnEveryScreen) {
+  // The vehicle on a site's order pad, facing the site, in the middle of the pad and to either
+  // side: the name board on the site's yard lies wholly on the screen, upright or turned.
+  for (const char* scene : {"playable", "level2", "level3"}) {
+    FreshWorld();
+    engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
+    Open(scene);
+    Show(kScreens[3]);
+    Tap(540, 960);
+    engine::Transform& car = PlayerManager::instance->transform();
+    size_t checked = 0;
+    for (OrderPlace* place : world().FindObjectsOfType<OrderPlace>(true)) {
+      const engine::Transform* construction = place->transform().parent();
+      const engine::Transform* board = construction ? construction->Find("Sign/Board") : nullptr;
+      if (board == nullptr) continue;  // a mission's place: no name board
+      const auto* rect = board->gameObject().GetComponent<engine::RectTransform>();
+      ASSERT_NE(rect, nullptr);
+      const engine::Vector3 pad = place->transform().position();
+      const engine::Vector3 site = construction->parent()->position();
+      const float heading = glm::degrees(std::atan2(site.x - pad.x, site.z - pad.z));
+      for (float side : {-0.6f, 0.0f, 0.6f}) {
+        car.SetEulerAngles({0, heading, 0});
+        car.SetPosition(pad + car.right() * side + engine::Vector3{0, car.position().y - pad.y, 0});
+        Steps(120, kDt);  // the camera catches up
+        for (const Screen& s : kScreens) {
+          Show(s);
+          Steps(2, kDt);
+          const engine::Camera* camera = engine::Camera::main();
+          ASSERT_NE(camera, nullptr);
+          bool seen = false;
+          const ScreenBox box = WorldRectOnScreen(*rect, *camera, seen);
+          char where[160];
+          std::snprintf(where, sizeof where, "%s: %s, %.1f m aside on the pad, on %dx%d", scene,
+                        construction->parent()->gameObject().Name().c_str(), side, s.width,
+                        s.height);
+          SCOPED_TRACE(where);
+          ++checked;
+          EXPECT_TRUE(seen);
+          EXPECT_GE(box.x0, 0.0f);
+          EXPECT_GE(box.y0, 0.0f);
+          EXPECT_LE(box.x1, float(s.width));
+          EXPECT_LE(box.y1, float(s.height));
+        }
+      }
+    }
+    EXPECT_GE(checked, 5u * 3u * std::size(kScreens)) << scene << ": every site was checked";
+  }
 }
 
 TEST_F(UiScreensTest, TheWayInFitsOnEveryScreen) {
