@@ -147,9 +147,26 @@ void Finished(const std::string& site, Stored& into) {
   into.push_back({site + "_orderString", StoredOrder(site, {})});
 }
 
+/// Every step of the tutorial played, as the game stores it once the first site is finished
+/// (each step's flag is named after its object under the scene's "Tutorial").
+void TutorialDone(Stored& into) {
+  const nlohmann::json scene = nlohmann::json::parse(
+      std::ifstream(CheckoutRoot() / "assets/scenes/playable.json"), nullptr, false);
+  int steps = 0;
+  if (scene.is_object())
+    for (const auto& object : scene["objects"])
+      if (object.value("name", "") == "Tutorial")
+        for (const auto& step : object.value("children", nlohmann::json::array())) {
+          into.push_back({step.value("name", ""), 1});
+          ++steps;
+        }
+  EXPECT_GT(steps, 0) << "the scene's tutorial steps read";
+}
+
 /// Every site and the market's mission of the level finished.
 Stored LevelDone() {
   Stored out;
+  TutorialDone(out);
   const nlohmann::json level = LevelDescription();
   EXPECT_TRUE(level.is_object()) << "the level description reads";
   if (!level.is_object()) return out;
@@ -212,6 +229,7 @@ const Moment kMoments[] = {
      [] {
        Stored s;
        Finished("workshop", s);
+       TutorialDone(s);
        s.push_back({"house_orderString", StoredOrder("house", {5, 3})});
        return s;
      },
