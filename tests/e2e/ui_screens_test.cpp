@@ -281,7 +281,8 @@ void UiScreensTest::CheckWorldCards() {
 
 TEST_F(UiScreensTest, EverySitesNameBoardShowsWholeFromItsOrderPadOnEveryScreen) {
   // The vehicle on a site's order pad, facing the site, in the middle of the pad and to either
-  // side: the name board on the site's yard lies wholly on the screen, upright or turned.
+  // side: the name board on the site's yard lies wholly on the screen, upright or turned, and
+  // faces the camera.
   for (const char* scene : {"playable", "level2", "level3"}) {
     FreshWorld();
     engine::Store::SetCurrent(engine::KeyValueStore::OpenInMemory());
@@ -321,6 +322,9 @@ TEST_F(UiScreensTest, EverySitesNameBoardShowsWholeFromItsOrderPadOnEveryScreen)
           EXPECT_GE(box.y0, 0.0f);
           EXPECT_LE(box.x1, float(s.width));
           EXPECT_LE(box.y1, float(s.height));
+          // Facing the camera, not lying edge-on below it: a third as tall as wide when seen
+          // square, less from above.
+          EXPECT_GT(box.y1 - box.y0, 0.15f * (box.x1 - box.x0)) << "the board is seen edge-on";
         }
       }
     }
