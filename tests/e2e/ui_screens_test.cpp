@@ -290,13 +290,18 @@ TEST_F(UiScreensTest, EverySitesNameBoardShowsWholeFromItsOrderPadOnEveryScreen)
     Show(kScreens[3]);
     Tap(540, 960);
     engine::Transform& car = PlayerManager::instance->transform();
-    size_t checked = 0;
+    size_t checked = 0, covers = 0;
     for (OrderPlace* place : world().FindObjectsOfType<OrderPlace>(true)) {
       const engine::Transform* construction = place->transform().parent();
       const engine::Transform* board = construction ? construction->Find("Sign/Board") : nullptr;
       if (board == nullptr) continue;  // a mission's place: no name board
       const auto* rect = board->gameObject().GetComponent<engine::RectTransform>();
       ASSERT_NE(rect, nullptr);
+      const engine::Transform* panelObject = construction->Find("Panel");
+      const auto* panel =
+          panelObject ? panelObject->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+      // Shown as an unlock shows it, so its order panel opens on the pad.
+      construction->parent()->gameObject().SetActive(true);
       const engine::Vector3 pad = place->transform().position();
       const engine::Vector3 site = construction->parent()->position();
       const float heading = glm::degrees(std::atan2(site.x - pad.x, site.z - pad.z));
@@ -325,10 +330,20 @@ TEST_F(UiScreensTest, EverySitesNameBoardShowsWholeFromItsOrderPadOnEveryScreen)
           // Facing the camera, not lying edge-on below it: a third as tall as wide when seen
           // square, less from above.
           EXPECT_GT(box.y1 - box.y0, 0.15f * (box.x1 - box.x0)) << "the board is seen edge-on";
+          // The site's own order panel, open over the pad, leaves the board uncovered.
+          if (panel && panel->gameObject().activeInHierarchy()) {
+            ++covers;
+            bool panelSeen = false;
+            const ScreenBox cover = WorldRectOnScreen(*panel, *camera, panelSeen);
+            EXPECT_FALSE(panelSeen && cover.Overlaps(box))
+                << "under the order panel: board " << box.x0 << ".." << box.x1 << ", panel "
+                << cover.x0 << ".." << cover.x1;
+          }
         }
       }
     }
     EXPECT_GE(checked, 5u * 3u * std::size(kScreens)) << scene << ": every site was checked";
+    EXPECT_EQ(covers, checked) << scene << ": every site's panel was open";
   }
 }
 
