@@ -14,21 +14,17 @@ namespace engine {
 // such as 25 × 0.02 reach 0.5.
 static constexpr double kTimeEpsilon = 1e-6;
 
-std::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
+void Task::FinalAwaiter::await_suspend(Handle h) noexcept {
   promise_type& p = h.promise();
-  if (p.continuation) {
-    if (p.record) p.record->leaf = p.continuation;
-    return p.continuation;
-  }
-  return std::noop_coroutine();
+  if (p.continuation) p.record->leaf = p.continuation;
 }
 
-std::coroutine_handle<> Task::NestedAwaiter::await_suspend(Handle parent) {
+void Task::NestedAwaiter::await_suspend(Handle parent) {
   TaskRecord* record = parent.promise().record;
+  assert(record && "a task awaited another without being started by a component");
   child.promise().record = record;
   child.promise().continuation = parent;
-  if (record) record->leaf = child;
-  return child;
+  record->leaf = child;
 }
 
 namespace {
@@ -190,7 +186,11 @@ void TaskScheduler::Park(TaskRecord& record, std::coroutine_handle<> leaf, TaskW
 void TaskScheduler::Resume(TaskRecord& record) {
   record.wait = TaskWait::None;
   record.running = true;
-  record.leaf.resume();
+  // Each pass runs the leaf until it waits, ends, or starts or ends a nested task (which moves
+  // the leaf); the task is done with this turn once it waits, its root ends or it was stopped.
+  do {
+    record.leaf.resume();
+  } while (record.wait == TaskWait::None && !record.root.done() && !record.stopRequested);
   record.running = false;
   if (record.root.done() || record.stopRequested) Finish(record);
 }

@@ -8,6 +8,11 @@
 //     co_await OtherTask();                    // runs nested, to its end
 //   }
 //   handle_ = StartTask(Blink(), "blink");     // runs to the first wait inside the call
+//
+// No awaiter resumes another coroutine itself: a nested task that starts or ends hands its
+// record's leaf to the next coroutine and suspends, and the scheduler resumes the leaf until the
+// task waits or ends. Loops of nested tasks and deep nesting take no stack, and no call has to
+// be a tail call (the web build has none).
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +28,10 @@ class [[nodiscard]] Task {
   struct promise_type;
   using Handle = std::coroutine_handle<promise_type>;
 
+  /// Hands the record back to the awaiting parent, if any.
   struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
-    std::coroutine_handle<> await_suspend(Handle h) noexcept;
+    void await_suspend(Handle h) noexcept;
     void await_resume() noexcept {}
   };
 
@@ -42,10 +48,11 @@ class [[nodiscard]] Task {
     static void operator delete(void* p, std::size_t size) noexcept;
   };
 
+  /// Makes the child the record's leaf, so that the scheduler runs it next.
   struct NestedAwaiter {
     Handle child;
     bool await_ready() { return !child || child.done(); }
-    std::coroutine_handle<> await_suspend(Handle parent);
+    void await_suspend(Handle parent);
     void await_resume() {}
   };
 

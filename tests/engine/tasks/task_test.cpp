@@ -68,6 +68,23 @@ class Runner : public engine::Component {
     co_await NextFrame();
     marks.push_back("never");
   }
+  Task Quick() {
+    ++ended;
+    co_return;
+  }
+  Task ManyQuick(int n) {
+    for (int i = 0; i < n; ++i)
+      co_await Quick();
+    marks.push_back("many-done");
+  }
+  Task Deep(int depth) {
+    if (depth > 0)
+      co_await Deep(depth - 1);
+    else
+      co_await NextFrame();
+    ++ended;
+  }
+  int ended = 0;
 };
 BH_REFLECT(Runner) {
   return engine::TypeBuilder<Runner>("Runner").Build();
@@ -146,6 +163,26 @@ TEST_F(TaskTest, NestedTaskRunsToItsEndBeforeTheOuterContinues) {
   Step(0.1f);
   EXPECT_EQ(marks, (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end", "outer-end",
                                              "late"}));
+  EXPECT_EQ(world().tasks().Count(), 0u);
+}
+
+// Nested tasks start and end through the scheduler, not by calling one another: a long run of
+// nested tasks that end at once and a chain nested deep would each overflow the stack if every
+// task took a frame of it.
+TEST_F(TaskTest, ManyNestedTasksEndingAtOnceRunInOneTurn) {
+  engine::TaskHandle h = runner->StartTask(runner->ManyQuick(1'000'000));
+  EXPECT_EQ(runner->ended, 1'000'000);
+  EXPECT_EQ(marks, (std::vector<std::string>{"many-done"}));
+  EXPECT_FALSE(h);
+}
+
+TEST_F(TaskTest, DeeplyNestedTasksWaitInTheInnermostAndEndOutwards) {
+  engine::TaskHandle h = runner->StartTask(runner->Deep(100'000));
+  EXPECT_EQ(runner->ended, 0);
+  EXPECT_TRUE(h);
+  Step(0.1f);
+  EXPECT_EQ(runner->ended, 100'001);
+  EXPECT_FALSE(h);
   EXPECT_EQ(world().tasks().Count(), 0u);
 }
 
