@@ -77,9 +77,12 @@ target_link_libraries(bh_bullet INTERFACE web::bullet)
 add_library(bh_recast INTERFACE)
 target_link_libraries(bh_recast INTERFACE web::recast)
 
-# Coroutines resume each other by tail call (symmetric transfer).
-add_compile_options(-mtail-call)
-add_link_options(-mtail-call)
+# No wasm tail calls: this clang (14) gets them wrong. A struct passed by value in a tail call
+# is copied into the caller's stack frame, which is given back before the call (the callee
+# reads freed stack: colours arrive as zeros) or, for calls through a pointer, never given back.
+# The tasks need no tail calls (engine/tasks/task.h), and browsers without them run the game.
+add_compile_options(-mno-tail-call)
+add_link_options(-mno-tail-call)
 # nlohmann/json reports bad content by exception, which the asset loader catches.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

@@ -13,18 +13,16 @@
   }
   $('retry').addEventListener('click', function () { location.reload(); });
 
-  // WebAssembly with tail calls (the game's coroutines resume each other by tail call).
   function wasmReady() {
     if (typeof WebAssembly !== 'object' || !WebAssembly.validate) return false;
-    var tailCall = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 127, 3, 3, 2, 0,
-      0, 10, 11, 2, 4, 0, 65, 0, 11, 4, 0, 18, 0, 11]);
-    try { return WebAssembly.validate(tailCall); } catch (e) { return false; }
+    var empty = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]);
+    try { return WebAssembly.validate(empty); } catch (e) { return false; }
   }
   function webgl2Ready() {
     try { return !!document.createElement('canvas').getContext('webgl2'); } catch (e) { return false; }
   }
   var missing = [];
-  if (!wasmReady()) missing.push('WebAssembly (with tail calls)');
+  if (!wasmReady()) missing.push('WebAssembly');
   if (!webgl2Ready()) missing.push('WebGL 2');
   if (missing.length) {
     showProblem('This browser cannot run Brickhaul: it lacks ' + missing.join(' and ') +
