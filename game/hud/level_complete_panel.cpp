@@ -48,6 +48,8 @@ engine::Task LevelCompletePanel::ShowLater() {
 }
 
 void LevelCompletePanel::OnShow() {
+  for (const engine::Ref<engine::GameObject>& covered : hideOnShow)
+    if (covered) covered->SetActive(false);
   if (titleText) titleText->text = fmt::format("Level {0} complete", LevelNumber::Value());
   if (summaryText && stats) {
     summaryText->text =
@@ -67,6 +69,7 @@ BH_REFLECT(LevelCompletePanel) {
       .Field<&LevelCompletePanel::progress>("progress")
       .Field<&LevelCompletePanel::stats>("stats")
       .Field<&LevelCompletePanel::townCamera>("townCamera")
+      .Field<&LevelCompletePanel::hideOnShow>("hideOnShow")
       .Field<&LevelCompletePanel::titleText>("titleText")
       .Field<&LevelCompletePanel::summaryText>("summaryText")
       .Field<&LevelCompletePanel::showDelay>("showDelay")

@@ -8,7 +8,9 @@
 // started shows the panel again, so a restart during the panel comes back to it.
 //
 // While the panel waits for a decoration room to close (the last building may own one), it
-// does not open.
+// does not open. Opening, it switches off what it would only half cover (`hideOnShow`).
+#include <vector>
+
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
 #include "engine/tasks/task.h"
@@ -27,6 +29,9 @@ class LevelCompletePanel : public GameUIPanelSingletone<LevelCompletePanel> {
   engine::Ref<LevelStats> stats;
   /// A camera view of the whole town, switched on with the panel.
   engine::Ref<engine::GameObject> townCamera;
+  /// What the panel would leave peeking out from under it (the drag hint on a finished level
+  /// started again), switched off when it shows.
+  std::vector<engine::Ref<engine::GameObject>> hideOnShow;
   engine::Ref<engine::Text> titleText;
   engine::Ref<engine::Text> summaryText;
   float showDelay = 3.0f;

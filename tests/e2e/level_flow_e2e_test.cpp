@@ -94,8 +94,11 @@ TEST_F(LevelFlowE2ETest, ARestartAfterNextResumesInTheNextLevelAndAStoredLevelWr
   {
     Game game;
     ASSERT_TRUE(game.started);
-    // Restarting while the panel is up brings the panel back.
+    // Restarting while the panel is up brings the panel back, without the drag hint (still
+    // up, since the vehicle has not moved) peeking out from under it.
+    EXPECT_TRUE(game.Shown("HUD/Hint"));
     ASSERT_TRUE(game.RunUntil(10, [&] { return game.PanelOpen(); }));
+    EXPECT_FALSE(game.Shown("HUD/Hint"));
   }
   OpenSave();
   {
