@@ -54,8 +54,8 @@ class GameUIPanelTest : public testkit::WorldTest {
     panel->content = content;
     if constexpr (std::is_same_v<P, ProbePanel>) {
       panel->steps = &steps;
-      panel->OpenedEvent.Add([this, panel] { panel->Note("opened"); });
-      panel->ClosedEvent.Add([this, panel] { panel->Note("closed"); });
+      panel->OpenedEvent.Add([panel] { panel->Note("opened"); });
+      panel->ClosedEvent.Add([panel] { panel->Note("closed"); });
     }
     go->SetActive(true);
     return panel;

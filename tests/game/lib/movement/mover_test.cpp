@@ -246,7 +246,7 @@ TEST_F(MoverTest, CapsuleMoveFallsByTheGravityDeltaOnlyOffTheGround) {
 class MoverAgentTest : public MoverTest {
  protected:
   /// Ground, the wall, a surface; an agent on the mover's object at (0, 0, −6).
-  engine::NavMeshAgent* Setup(OpenMover*& mover, bool capsule) {
+  engine::NavMeshAgent* PlaceAgent(OpenMover*& mover, bool capsule) {
     Ground();
     Wall();
     engine::GameObject* nav = MakeInactive("Nav");
@@ -269,7 +269,7 @@ class MoverAgentTest : public MoverTest {
 
 TEST_F(MoverAgentTest, TheAgentWalksWhenAskedAndIsSwitchedBackToDriving) {
   OpenMover* mover = nullptr;
-  engine::NavMeshAgent* agent = Setup(mover, false);
+  engine::NavMeshAgent* agent = PlaceAgent(mover, false);
   agent->updatePosition = false;
   agent->updateRotation = false;
   agent->speed = 5;
@@ -292,7 +292,7 @@ class SteerTest : public MoverAgentTest, public ::testing::WithParamInterface<St
 // agent's next corner, round the wall, and turns the object the way it goes.
 TEST_P(SteerTest, AgentSteersTheMoverRoundTheWall) {
   OpenMover* mover = nullptr;
-  engine::NavMeshAgent* agent = Setup(mover, GetParam().capsule);
+  engine::NavMeshAgent* agent = PlaceAgent(mover, GetParam().capsule);
   auto* cc = mover->GetComponent<engine::CharacterController>();
   engine::Transform& t = mover->transform();
   const Vector3 goal(0, 0, 6);
