@@ -99,6 +99,8 @@ function(bh_test name)
   add_executable(${name} ${sources})
   bh_link_whole(${name} ${T_LIBS})
   target_link_libraries(${name} PRIVATE bh_testmain GTest::gtest GTest::gmock)
+  # Web unit tests: a program for Node (cmake/WebTests.cmake).
+  target_link_options(${name} PRIVATE ${BH_TEST_LINK_OPTIONS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES ENVIRONMENT "BH_ASSETS=${PROJECT_SOURCE_DIR}/assets")
 endfunction()

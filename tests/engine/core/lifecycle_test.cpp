@@ -422,6 +422,8 @@ TEST(OperationArguments, NumbersConvertBetweenIntAndFloat) {
 }
 }  // namespace
 
+// Death tests need a child process: none in the unit tests built for the web (under Node).
+#if GTEST_HAS_DEATH_TEST
 TEST(RefDeathTest, DereferencingAnAbsentRefStopsWithItsTypeInDebugBuilds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The stop itself, in every build: its message names the handle's type.
@@ -434,3 +436,4 @@ TEST(RefDeathTest, DereferencingAnAbsentRefStopsWithItsTypeInDebugBuilds) {
   EXPECT_DEATH((void)(*absent).tag, "absent Ref<testkit::Probe>");
 #endif
 }
+#endif
