@@ -1,7 +1,8 @@
 #pragma once
 // The web build's view of the game for the page and its browser tests (window.brickhaul.state()
 // in web/platform.js): frame count, whether the game is in the background, the vehicle's
-// position and its pile by kind, as JSON.
+// position and its pile by kind, as JSON. Also, asked for alone: the screen's texts and
+// tappable buttons (window.brickhaul.screen()) and the stored values (window.brickhaul.stored()).
 namespace engine {
 class World;
 }  // namespace engine

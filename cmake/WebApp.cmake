@@ -7,7 +7,7 @@ set(fonts /usr/share/fonts/truetype/dejavu)
 target_link_options(brickhaul PRIVATE
   "-sALLOW_MEMORY_GROWTH=1" "-sINITIAL_MEMORY=67108864"
   "-sENVIRONMENT=web" "-sMIN_WEBGL_VERSION=2" "-sMAX_WEBGL_VERSION=2"
-  "-sEXPORTED_FUNCTIONS=_main,_bh_web_state" "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
+  "-sEXPORTED_FUNCTIONS=_main,_bh_web_state,_bh_web_screen,_bh_web_stored" "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
   "-lidbfs.js" "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/platform.js"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
   "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/assets/examples"

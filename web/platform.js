@@ -124,7 +124,8 @@ document.addEventListener('visibilitychange', function () {
 });
 window.addEventListener('pagehide', function () { brickhaulStorage.flush(); });
 
-// A small window for the browser tests and the curious: the game's state and the storage.
+// A small window for the browser tests and the curious: the game's state, its screen and the
+// storage.
 window['brickhaul'] = {
   state: function () {
     if (!Module['calledRun']) return null;
@@ -133,5 +134,14 @@ window['brickhaul'] = {
     s.firstFrameMs = Module['firstFrameAt'];
     s.saving = brickhaulStorage.syncing || brickhaulStorage.dirty;
     return s;
+  },
+  // The screen's texts and the buttons a tap reaches ({name, label, x, y}: x and y as fractions
+  // of the canvas from its top left); null while no game plays.
+  screen: function () {
+    return Module['calledRun'] ? JSON.parse(UTF8ToString(Module['_bh_web_screen']())) : null;
+  },
+  // Every stored value as text, by key.
+  stored: function () {
+    return Module['calledRun'] ? JSON.parse(UTF8ToString(Module['_bh_web_stored']())) : null;
   },
 };

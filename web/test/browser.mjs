@@ -1,6 +1,6 @@
 // Shared pieces of the browser tests: the system's Chromium through playwright-core, a phone's
-// screen and touch, the game's state through window.brickhaul, and touch drags sent as the
-// browser's own touch events.
+// screen and touch, the game's state and screen through window.brickhaul, and touches sent as
+// the browser's own touch events.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import {chromium} from 'playwright-core';
@@ -72,4 +72,64 @@ export async function touchDown(page, x, y) {
       await cdp.detach();
     },
   };
+}
+
+// The game's screen: its texts and the buttons a tap reaches (web/platform.js).
+export function screen(page) {
+  return page.evaluate(() => window.brickhaul && window.brickhaul.screen());
+}
+
+// Waits until `predicate(arg)` holds in the page, checked every 100 ms; fails with what the page
+// showed last (the game's state and screen, the page's problem text).
+export async function waitInPage(page, what, predicate, arg, timeoutMs) {
+  try {
+    await page.waitForFunction(predicate, arg, {polling: 100, timeout: timeoutMs});
+  } catch (e) {
+    const last = await page.evaluate(() => ({
+      state: window.brickhaul && window.brickhaul.state(),
+      screen: window.brickhaul && window.brickhaul.screen(),
+      problem: document.getElementById('problem').hidden ? null
+                                                          : document.getElementById('problem-text').textContent,
+    })).catch((err) => String(err));
+    throw new Error(`timed out waiting for ${what} (${e.message.split('\n')[0]}); the page: ` +
+                    JSON.stringify(last));
+  }
+}
+
+// Waits until the game has stepped `count` more frames than it had.
+export async function framesPass(page, count, timeoutMs) {
+  const from = (await state(page)).frame;
+  await waitInPage(page, `${count} frames after frame ${from}`,
+                   (until) => window.brickhaul.state().frame >= until, from + count, timeoutMs);
+}
+
+// A tap at a place on the canvas given as fractions of it from its top left: the finger goes
+// down, stays for two frames, and lifts.
+export async function tapAt(page, x, y, timeoutMs) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
+  });
+  const finger = await touchDown(page, box.left + x * box.width, box.top + y * box.height);
+  await framesPass(page, 2, timeoutMs);
+  await finger.up();
+}
+
+// Taps the game's button whose object is called `name` once it stands still (a panel that
+// opens moves its buttons for a few frames).
+export async function tapButton(page, name, timeoutMs) {
+  const find = async () => {
+    const shown = await screen(page);
+    return {shown, button: shown && shown.buttons.find((b) => b.name === name)};
+  };
+  let {shown, button} = await find();
+  for (const end = Date.now() + timeoutMs; Date.now() < end;) {
+    await framesPass(page, 3, timeoutMs);
+    const now = await find();
+    if (button && now.button && now.button.x === button.x && now.button.y === button.y) {
+      return tapAt(page, button.x, button.y, timeoutMs);
+    }
+    ({shown, button} = now);
+  }
+  throw new Error(`no button '${name}' standing on the screen: ${JSON.stringify(shown)}`);
 }
