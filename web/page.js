@@ -4,13 +4,16 @@
   'use strict';
   var $ = function (id) { return document.getElementById(id); };
 
-  function showProblem(text, retry) {
+  // The panel over the game; `fault` says it as an error in the console too.
+  function showPanel(text, retry, fault) {
     $('loading').hidden = true;
     $('problem-text').textContent = text;
     $('retry').hidden = !retry;
     $('problem').hidden = false;
-    console.error('page: ' + text);
+    if (fault) console.error('page: ' + text);
+    else console.log('page: ' + text);
   }
+  function showProblem(text, retry) { showPanel(text, retry, true); }
   $('retry').addEventListener('click', function () { location.reload(); });
 
   function wasmReady() {
@@ -36,12 +39,12 @@
     });
   }
 
-  // Which of the build's files a failure names.
+  // A fault that names one of the build's files is its download failing: the loader's errors
+  // ("NetworkError for: brickhaul.data", "Not Found : http://.../brickhaul.data") and the
+  // program's download below name the file; the program's own faults do not.
   function fileOf(text) {
-    var m = /brickhaul\.(js|wasm|data)/.exec(String(text));
-    if (m) return m[0];
-    if (/wasm/i.test(text)) return 'brickhaul.wasm';
-    return null;
+    var m = /brickhaul\.(js|wasm|data)\b/.exec(String(text));
+    return m ? m[0] : null;
   }
   var failed = false;
   function downloadFailed(file, detail) {
@@ -50,14 +53,15 @@
     showProblem('Could not download ' + file + (detail ? ' (' + detail + ')' : '') +
                 '. Check the connection and try again.', true);
   }
+  function stopped(text) {
+    if (failed) return;
+    failed = true;
+    showProblem('Brickhaul stopped: ' + text, true);
+  }
   function fault(text) {
     var file = fileOf(text);
-    if (file && /network|fetch|failed|not found|404|status/i.test(text)) {
-      downloadFailed(file, '');
-    } else if (!failed) {
-      failed = true;
-      showProblem('Brickhaul stopped: ' + text, true);
-    }
+    if (file) downloadFailed(file, '');
+    else stopped(text);
   }
   window.addEventListener('error', function (e) { fault(e.message || String(e.error)); });
   window.addEventListener('unhandledrejection', function (e) {
@@ -65,12 +69,16 @@
   });
 
   var note = $('note');
+  // A note stays 8 seconds from when the game shows (one given while loading waits for it).
   var noteTimer = null;
+  function hideNoteLater() {
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(function () { note.hidden = true; }, 8000);
+  }
   function showNote(text) {
     note.textContent = text;
     note.hidden = false;
-    clearTimeout(noteTimer);
-    noteTimer = setTimeout(function () { note.hidden = true; }, 8000);
+    if ($('loading').hidden) hideNoteLater();
   }
 
   window.Module = {
@@ -93,14 +101,39 @@
       }
     },
     onAbort: function (what) { fault(String(what)); },
-    postRun: [function () { $('loading').hidden = true; }],
+    // The program's code, fetched here so that a failed download names its file (Emscripten's
+    // own fetch rejects with a bare "Failed to fetch"). Compiled while it streams in where the
+    // server sends it as application/wasm, else from the whole download.
+    instantiateWasm: function (imports, receive) {
+      var file = 'brickhaul.wasm';
+      var loaded = function (result) { receive(result.instance, result.module); };
+      fetch(file, {credentials: 'same-origin'}).then(function (response) {
+        if (!response.ok) return downloadFailed(file, 'HTTP ' + response.status);
+        var whole = response.clone();
+        var compile = WebAssembly.instantiateStreaming
+          ? WebAssembly.instantiateStreaming(response, imports)
+          : Promise.reject(new TypeError('no streaming compile'));
+        return compile.then(loaded, function () {
+          return whole.arrayBuffer().then(function (bytes) {
+            return WebAssembly.instantiate(bytes, imports).then(loaded, function (e) {
+              stopped('this browser cannot run the program (' + e.message + ')');
+            });
+          }, function (e) { downloadFailed(file, e.message); });
+        });
+      }, function (e) { downloadFailed(file, e.message); });
+      return {};
+    },
+    postRun: [function () {
+      $('loading').hidden = true;
+      if (!note.hidden) hideNoteLater();
+    }],
     onStorageRefused: function () {
       showNote('This browser keeps no saved games here (private mode or no space): ' +
                'progress lasts until the page closes.');
     },
     onGameEnded: function (code) {
-      showProblem(code === 0 ? 'Thanks for playing.' : 'The game could not start (see the console).',
-                  true);
+      if (code === 0) showPanel('Thanks for playing.', true, false);
+      else showProblem('The game could not start (see the console).', true);
       $('retry').textContent = 'Play again';
     },
   };
