@@ -34,26 +34,47 @@ var brickhaulStorage = {
   dirty: false,
   syncing: false,
   noted: false,
+  syncDone: null,
+  // The first refusal is said once, in the console and on the page; the folder stays in memory.
   fail: function (what, err) {
     this.persistent = false;
+    if (this.noted) return;
+    this.noted = true;
     console.warn('web: ' + what + ' (' + (err && (err.message || err.name) || err) +
                  '): progress is kept in memory only');
-    if (!this.noted && Module['onStorageRefused']) Module['onStorageRefused']();
-    this.noted = true;
+    if (Module['onStorageRefused']) Module['onStorageRefused']();
+  },
+  // FS.syncfs with `callback` called once: by IDBFS, or with the error of a transaction of
+  // the sync that failed (watchTransactions).
+  sync: function (populate, callback) {
+    var self = this;
+    var finish = function (err) {
+      if (self.syncDone !== finish) return;
+      self.syncDone = null;
+      callback(err);
+    };
+    self.syncDone = finish;
+    FS.syncfs(populate, finish);
   },
   mount: function () {
     var self = this;
     FS.mkdir(self.root);
     ENV['XDG_DATA_HOME'] = self.root + '/data';
     ENV['XDG_CACHE_HOME'] = self.root + '/cache';
+    // Without IndexedDB, IDBFS would stop the program at its first sync.
+    if (typeof indexedDB === 'undefined' || !indexedDB) {
+      self.fail('browser storage is missing', 'no IndexedDB');
+      return;
+    }
     try {
       FS.mount(IDBFS, {}, self.root);
     } catch (e) {
       self.fail('browser storage cannot be mounted', e);
       return;
     }
+    self.reportFailures();
     addRunDependency('brickhaul-storage');
-    FS.syncfs(true, function (err) {
+    self.sync(true, function (err) {
       if (err) {
         self.fail('browser storage refused', err);
       } else {
@@ -61,6 +82,50 @@ var brickhaulStorage = {
       }
       removeRunDependency('brickhaul-storage');
     });
+  },
+  // IDBFS loses the errors of its IndexedDB requests (it reads them from the wrong object) and
+  // never hears of a transaction that aborts (a full quota at commit), so a failed open would
+  // show as an unrelated TypeError, a refused write as a success, and an aborted one would
+  // leave the sync unfinished for good. This watches the database it opens and ends the sync
+  // with the real error.
+  reportFailures: function () {
+    var self = this;
+    var factory = IDBFS.indexedDB;
+    var openError = null;
+    IDBFS.indexedDB = function () {
+      var idb = factory();
+      return {
+        open: function (name, version) {
+          var request = idb.open(name, version);
+          request.addEventListener('error', function () { openError = request.error; });
+          return request;
+        },
+      };
+    };
+    var getDB = IDBFS.getDB;
+    IDBFS.getDB = function (name, callback) {
+      getDB(name, function (err, db) {
+        if (!err && !db) err = openError || new Error('IndexedDB did not open');
+        if (db && !db.brickhaulWatched) self.watchTransactions(db);
+        callback(err, db);
+      });
+    };
+  },
+  watchTransactions: function (db) {
+    var self = this;
+    var transaction = db.transaction;
+    db.brickhaulWatched = true;
+    db.transaction = function () {
+      var tx = transaction.apply(db, arguments);
+      var failure = null;
+      tx.addEventListener('error', function (e) {
+        failure = failure || (e.target && e.target.error) || tx.error;
+      });
+      var failed = function (err) { if (self.syncDone) self.syncDone(err); };
+      tx.addEventListener('abort', function () { failed(tx.error || failure || 'aborted'); });
+      tx.addEventListener('complete', function () { if (failure) failed(failure); });
+      return tx;
+    };
   },
   // Marks the folder changed when the program writes, truncates, creates or removes in it.
   watch: function () {
@@ -91,7 +156,7 @@ var brickhaulStorage = {
     if (!self.persistent || !self.dirty || self.syncing) return;
     self.dirty = false;
     self.syncing = true;
-    FS.syncfs(false, function (err) {
+    self.sync(false, function (err) {
       self.syncing = false;
       if (err) {
         self.fail('saving to browser storage failed', err);
