@@ -88,8 +88,8 @@ export async function waitInPage(page, what, predicate, arg, timeoutMs) {
     const last = await page.evaluate(() => ({
       state: window.brickhaul && window.brickhaul.state(),
       screen: window.brickhaul && window.brickhaul.screen(),
-      problem: document.getElementById('problem').hidden ? null
-                                                          : document.getElementById('problem-text').textContent,
+      problem: document.getElementById('problem').hidden
+        ? null : document.getElementById('problem-text').textContent,
     })).catch((err) => String(err));
     throw new Error(`timed out waiting for ${what} (${e.message.split('\n')[0]}); the page: ` +
                     JSON.stringify(last));
