@@ -35,6 +35,7 @@ var brickhaulStorage = {
   syncing: false,
   noted: false,
   syncDone: null,
+  retries: 0,
   // The first refusal is said once, in the console and on the page; the folder stays in memory.
   fail: function (what, err) {
     this.persistent = false;
@@ -122,7 +123,9 @@ var brickhaulStorage = {
         failure = failure || (e.target && e.target.error) || tx.error;
       });
       var failed = function (err) { if (self.syncDone) self.syncDone(err); };
-      tx.addEventListener('abort', function () { failed(tx.error || failure || 'aborted'); });
+      tx.addEventListener('abort', function () {
+        failed(tx.error || failure || 'the write was aborted');
+      });
       tx.addEventListener('complete', function () { if (failure) failed(failure); });
       return tx;
     };
@@ -158,10 +161,19 @@ var brickhaulStorage = {
     self.syncing = true;
     self.sync(false, function (err) {
       self.syncing = false;
+      // A file went away while the sync read the folder (the store closing its journal): the
+      // next sync sees the folder as it is now.
+      if (err instanceof FS.ErrnoError && self.retries < 3) {
+        ++self.retries;
+        self.dirty = true;
+        self.flush();
+        return;
+      }
       if (err) {
         self.fail('saving to browser storage failed', err);
         return;
       }
+      self.retries = 0;
       if (self.dirty) self.flush();
     });
   },
