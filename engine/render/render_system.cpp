@@ -212,6 +212,9 @@ void RenderSystem::WarmUp() {
   renderer_->DrawRect3D(glm::translate(Matrix4(1), Vector3{1, 2, 0}), {0, 0, 1, 1}, {1, 1, 1, 1},
                         &mask);
   renderer_->DrawRect2D({0, 0, 4, 4}, {1, 1, 1, 1}, &texture);
+  renderer_->DrawRoundedRect2D({4, 0, 4, 4}, {.radius = 1, .color = {1, 1, 1, 1}});
+  renderer_->DrawImage2D({8, 0, 4, 4}, {1, 1, 1, 1}, nullptr,
+                         {.method = FillMethod::Radial360, .amount = 0.5f});
   renderer_->EndFrame();
 }
 

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string_view>
 #include <utility>
 
 #include "engine/log/log.h"
@@ -96,15 +97,23 @@ bool Renderer::Init(const RendererOptions& options) {
   meshProgram_ = BuildMeshProgram("mesh", {});
   depthProgram_ = shaders::Build("depth", shaders::kDepthVertex, shaders::kDepthFragment);
   skyProgram_ = shaders::Build("sky", shaders::kSkyVertex, shaders::kSkyFragment);
-  spriteProgram_ = shaders::Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment);
-  if (!meshProgram_.program || !depthProgram_ || !skyProgram_ || !spriteProgram_) return false;
+  if (!meshProgram_.program || !depthProgram_ || !skyProgram_) return false;
+  constexpr std::array<std::string_view, kSpriteShapeCount> shapeDefines = {
+      "", "#define ROUNDED\n", "#define RADIAL\n", "#define TEXT\n"};
+  for (size_t i = 0; i < kSpriteShapeCount; ++i) {
+    SpriteProgram& sprite = spritePrograms_[i];
+    sprite.program =
+        shaders::Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, shapeDefines[i]);
+    if (!sprite.program) return false;
+    sprite.viewProj = glGetUniformLocation(sprite.program.Id(), "uViewProj");
+    sprite.texture = glGetUniformLocation(sprite.program.Id(), "uTexture");
+    spriteProgramIds_[i] = sprite.program.Id();
+  }
 
   depthLightViewProj_ = glGetUniformLocation(depthProgram_.Id(), "uLightViewProj");
   skyTop_ = glGetUniformLocation(skyProgram_.Id(), "uSkyTop");
   skyBottom_ = glGetUniformLocation(skyProgram_.Id(), "uSkyBottom");
   skyHeight_ = glGetUniformLocation(skyProgram_.Id(), "uHeight");
-  spriteViewProj_ = glGetUniformLocation(spriteProgram_.Id(), "uViewProj");
-  spriteTexture_ = glGetUniformLocation(spriteProgram_.Id(), "uTexture");
 
   // Shadow map: a depth texture compared in the shader. Clamped to its edge (ES has no border
   // colour); the shader treats everything outside the map as lit.
@@ -363,9 +372,8 @@ void Renderer::DrawOverlay() {
                                          static_cast<float>(frame_.viewportHeight), -1.0f, 1.0f);
   DrawSprites(overlay_, overlayProj, false);
   if (overlayTriangles_.Empty()) return;
-  glUseProgram(spriteProgram_.Id());
-  glUniformMatrix4fv(spriteViewProj_, 1, GL_FALSE, glm::value_ptr(overlayProj));
-  glUniform1i(spriteTexture_, kTextureUnit);
+  SetSpriteUniforms(overlayProj);
+  glUseProgram(spriteProgramIds_[static_cast<size_t>(SpriteShape::Plain)]);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -548,11 +556,17 @@ void Renderer::DrawSprites(SpriteBatch& batch, const Matrix4& viewProj, bool wor
   } else {
     glDisable(GL_DEPTH_TEST);
   }
-  glUseProgram(spriteProgram_.Id());
-  glUniformMatrix4fv(spriteViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform1i(spriteTexture_, kTextureUnit);
+  SetSpriteUniforms(viewProj);
   stats_.spriteQuads += batch.QuadCount();
-  stats_.drawCalls += batch.Draw();
+  stats_.drawCalls += batch.Draw(spriteProgramIds_);
+}
+
+void Renderer::SetSpriteUniforms(const Matrix4& viewProj) {
+  for (const SpriteProgram& sprite : spritePrograms_) {
+    glUseProgram(sprite.program.Id());
+    glUniformMatrix4fv(sprite.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(sprite.texture, kTextureUnit);
+  }
 }
 
 }  // namespace engine

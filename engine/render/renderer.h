@@ -314,11 +314,13 @@ class Renderer {
   /// Points the bound vertex array's instance attributes at instances_[first].
   void BindInstances(uint32_t first);
   void DrawSprites(SpriteBatch& batch, const Matrix4& viewProj, bool world);
+  /// Sets the projection and texture unit of every sprite program.
+  void SetSpriteUniforms(const Matrix4& viewProj);
 
   // Shape emitters shared by the overlay and world-space UI; `model` null means overlay.
   SpriteBatch& BatchFor(const Matrix4* model) { return model ? world_ : overlay_; }
   void EmitQuad(const Matrix4* model, GLuint texture, const Rect& rect, const Rect& uv, Color color,
-                Color color2, const Vector4& params, float mode, const Rect& local);
+                Color color2, const Vector4& params, SpriteShape shape, const Rect& local);
   void EmitRect(const Matrix4* model, const Rect& rect, Color color, const Texture* texture,
                 const Rect& uv);
   void EmitImage(const Matrix4* model, const Rect& rect, Color color, const Texture* texture,
@@ -359,10 +361,15 @@ class Renderer {
   MeshProgram foggedMeshProgram_;
   gl::Program depthProgram_;
   gl::Program skyProgram_;
-  gl::Program spriteProgram_;
+  /// The sprite program built for one shape, with its uniforms.
+  struct SpriteProgram {
+    gl::Program program;
+    GLint viewProj = -1, texture = -1;
+  };
+  std::array<SpriteProgram, kSpriteShapeCount> spritePrograms_;
+  SpritePrograms spriteProgramIds_{};
   GLint depthLightViewProj_ = -1;
   GLint skyTop_ = -1, skyBottom_ = -1, skyHeight_ = -1;
-  GLint spriteViewProj_ = -1, spriteTexture_ = -1;
   gl::VertexArray emptyVao_;
   gl::Framebuffer sceneFramebuffer_;  // the scaled 3D target, when renderScale < 1
   gl::Renderbuffer sceneColor_;

@@ -6,7 +6,6 @@
 
 #include "engine/render/font.h"
 #include "engine/render/renderer.h"
-#include "engine/render/shader.h"
 
 namespace engine {
 
@@ -39,9 +38,9 @@ int CountLines(std::string_view text) {
 }  // namespace
 
 void Renderer::EmitQuad(const Matrix4* model, GLuint texture, const Rect& r, const Rect& uv,
-                        Color color, Color color2, const Vector4& params, float mode,
+                        Color color, Color color2, const Vector4& params, SpriteShape shape,
                         const Rect& local) {
-  SpriteVertex* v = BatchFor(model).Quad(texture);
+  SpriteVertex* v = BatchFor(model).Quad(texture, shape);
   const float fx[4] = {0, 1, 1, 0};
   const float fy[4] = {0, 0, 1, 1};
   const Vector4 c = ToVector4(color), c2 = ToVector4(color2);
@@ -53,14 +52,14 @@ void Renderer::EmitQuad(const Matrix4* model, GLuint texture, const Rect& r, con
     v[i].color = c;
     v[i].color2 = c2;
     v[i].params = params;
-    v[i].local = {local.x + fx[i] * local.width, local.y + fy[i] * local.height, mode};
+    v[i].local = {local.x + fx[i] * local.width, local.y + fy[i] * local.height};
   }
 }
 
 void Renderer::EmitRect(const Matrix4* model, const Rect& rect, Color color, const Texture* texture,
                         const Rect& uv) {
   if (rect.width <= 0.0f || rect.height <= 0.0f || color.a <= 0.0f) return;
-  EmitQuad(model, TextureId(texture), rect, uv, color, color, Vector4(0.0f), shaders::kSpritePlain,
+  EmitQuad(model, TextureId(texture), rect, uv, color, color, Vector4(0.0f), SpriteShape::Plain,
            Rect{});
 }
 
@@ -96,7 +95,7 @@ void Renderer::EmitImage(const Matrix4* model, const Rect& rect, Color color,
     case FillMethod::Radial360: {
       if (rect.width <= 0.0f || rect.height <= 0.0f || color.a <= 0.0f) return;
       const Vector4 params{amount, RadialStart(fill.origin), fill.clockwise ? 1.0f : -1.0f, 0};
-      EmitQuad(model, TextureId(texture), rect, uv, color, color, params, shaders::kSpriteRadial,
+      EmitQuad(model, TextureId(texture), rect, uv, color, color, params, SpriteShape::Radial,
                Rect{-1, -1, 2, 2});
       return;
     }
@@ -117,7 +116,7 @@ void Renderer::EmitRounded(const Matrix4* model, const Rect& rect, const Rounded
   const Rect local{-halfW - pad, -halfH - pad, outer.width, outer.height};
   const Vector4 params{halfW, halfH, radius, std::max(style.borderWidth, 0.0f)};
   EmitQuad(model, TextureId(style.texture), outer, uv, style.color, style.borderColor, params,
-           shaders::kSpriteRounded, local);
+           SpriteShape::Rounded, local);
 }
 
 void Renderer::EmitText(const Matrix4* model, const Font& font, std::string_view text,
@@ -149,8 +148,8 @@ void Renderer::EmitText(const Matrix4* model, const Font& font, std::string_view
         const Rect quad{x + g.x0 * scale, y + g.y0 * scale, (g.x1 - g.x0) * scale,
                         (g.y1 - g.y0) * scale};
         const Rect uv{g.u0, g.v0, g.u1 - g.u0, g.v1 - g.v0};
-        EmitQuad(model, atlas, quad, uv, style.color, style.outlineColor, params,
-                 shaders::kSpriteText, Rect{});
+        EmitQuad(model, atlas, quad, uv, style.color, style.outlineColor, params, SpriteShape::Text,
+                 Rect{});
       }
       x += g.advance * scale;
       prev = &g;
@@ -253,7 +252,7 @@ void Renderer::DrawBillboards(std::span<const Billboard> particles, const Textur
       v[i].color = c;
       v[i].color2 = c;
       v[i].params = Vector4(0.0f);
-      v[i].local = {0, 0, shaders::kSpritePlain};
+      v[i].local = {0, 0};
     }
   }
 }
@@ -296,7 +295,7 @@ void Renderer::DrawLine(std::span<const Vector3> points, const LineStyle& style)
       v[k].color = c;
       v[k].color2 = c;
       v[k].params = Vector4(0.0f);
-      v[k].local = {0, 0, shaders::kSpritePlain};
+      v[k].local = {0, 0};
     }
   }
 }

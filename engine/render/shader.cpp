@@ -204,13 +204,13 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aColor2;
 layout(location = 4) in vec4 aParams;
-layout(location = 5) in vec3 aLocal;  // xy: position in the shape, z: mode
+layout(location = 5) in vec2 aLocal;  // position in the shape
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vColor2;
 out vec4 vParams;
-out vec3 vLocal;
+out vec2 vLocal;
 void main() {
   vUv = aUv;
   vColor = aColor;
@@ -221,49 +221,52 @@ void main() {
 }
 )";
 
+// One program per shape: a software rasteriser runs every side of a branch for every pixel,
+// so a shape's pixels pay only for their own arithmetic.
 const char* const kSpriteFragment = R"(in vec2 vUv;
 in vec4 vColor;
 in vec4 vColor2;
 in vec4 vParams;
-in vec3 vLocal;
+in vec2 vLocal;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 
+#ifdef ROUNDED
 float RoundBox(vec2 p, vec2 halfSize, float r) {
   vec2 q = abs(p) - halfSize + vec2(r);
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
+#endif
 
 void main() {
-  int mode = int(vLocal.z + 0.5);
   vec4 tex = texture(uTexture, vUv);
   vec4 color = vColor * tex;
-  if (mode == 1) {
-    // Rounded rectangle: params = half size, corner radius, border width; local = from centre.
-    float d = RoundBox(vLocal.xy, vParams.xy, vParams.z);
-    float aa = max(fwidth(d), 1e-4);
-    if (vParams.w > 0.0) {
-      float inner = clamp(0.5 - (d + vParams.w) / aa, 0.0, 1.0);
-      color = mix(vColor2, color, inner);
-    }
-    color.a *= clamp(0.5 - d / aa, 0.0, 1.0);
-  } else if (mode == 2) {
-    // Radial fill: params = amount, start angle, +1 clockwise / -1 anticlockwise; local -1..1.
-    float a = atan(vLocal.y, vLocal.x);
-    float swept = mod((vParams.y - a) * vParams.z, 6.28318531);
-    if (swept > vParams.x * 6.28318531) discard;
-  } else if (mode == 3) {
-    // Distance-field glyph: params = pixels per distance step, outline width in pixels.
-    float d = (tex.a * 255.0 - 128.0) * vParams.x;
-    float aa = max(fwidth(d), 1e-4);
-    float fill = clamp(d / aa + 0.5, 0.0, 1.0);
-    if (vParams.y > 0.0) {
-      color = mix(vColor2, vColor, fill);
-      color.a *= clamp((d + vParams.y) / aa + 0.5, 0.0, 1.0);
-    } else {
-      color = vec4(vColor.rgb, vColor.a * fill);
-    }
+#if defined(ROUNDED)
+  // Rounded rectangle: params = half size, corner radius, border width; local = from centre.
+  float d = RoundBox(vLocal, vParams.xy, vParams.z);
+  float aa = max(fwidth(d), 1e-4);
+  if (vParams.w > 0.0) {
+    float inner = clamp(0.5 - (d + vParams.w) / aa, 0.0, 1.0);
+    color = mix(vColor2, color, inner);
   }
+  color.a *= clamp(0.5 - d / aa, 0.0, 1.0);
+#elif defined(RADIAL)
+  // Radial fill: params = amount, start angle, +1 clockwise / -1 anticlockwise; local -1..1.
+  float a = atan(vLocal.y, vLocal.x);
+  float swept = mod((vParams.y - a) * vParams.z, 6.28318531);
+  if (swept > vParams.x * 6.28318531) discard;
+#elif defined(TEXT)
+  // Distance-field glyph: params = pixels per distance step, outline width in pixels.
+  float d = (tex.a * 255.0 - 128.0) * vParams.x;
+  float aa = max(fwidth(d), 1e-4);
+  float fill = clamp(d / aa + 0.5, 0.0, 1.0);
+  if (vParams.y > 0.0) {
+    color = mix(vColor2, vColor, fill);
+    color.a *= clamp((d + vParams.y) / aa + 0.5, 0.0, 1.0);
+  } else {
+    color = vec4(vColor.rgb, vColor.a * fill);
+  }
+#endif
   if (color.a <= 0.002) discard;
   fragColor = color;
 }

@@ -21,11 +21,9 @@ extern const char* const kDepthFragment;
 /// Full-screen vertical sky gradient.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
-/// Quads for the overlay, world-space UI, billboards and lines.
+/// Quads for the overlay, world-space UI, billboards and lines. The fragment shader is built
+/// once per shape, with ROUNDED, RADIAL or TEXT defined (none: colour × texture).
 extern const char* const kSpriteVertex;
 extern const char* const kSpriteFragment;
-
-/// Sprite fragment modes, passed per vertex.
-inline constexpr float kSpritePlain = 0, kSpriteRounded = 1, kSpriteRadial = 2, kSpriteText = 3;
 
 }  // namespace engine::shaders

@@ -22,7 +22,7 @@ void SpriteBuffers::Init() {
   attribute(2, 4, offsetof(SpriteVertex, color));
   attribute(3, 4, offsetof(SpriteVertex, color2));
   attribute(4, 4, offsetof(SpriteVertex, params));
-  attribute(5, 3, offsetof(SpriteVertex, local));
+  attribute(5, 2, offsetof(SpriteVertex, local));
   glBindVertexArray(0);
 }
 
@@ -40,17 +40,17 @@ void SpriteBatch::Clear() {
   commands_.clear();
 }
 
-SpriteVertex* SpriteBatch::Quad(GLuint texture) {
+SpriteVertex* SpriteBatch::Quad(GLuint texture, SpriteShape shape) {
   const int quad = QuadCount();
-  if (commands_.empty() || commands_.back().texture != texture) {
-    commands_.push_back({texture, quad, 0});
+  if (commands_.empty() || commands_.back().texture != texture || commands_.back().shape != shape) {
+    commands_.push_back({texture, shape, quad, 0});
   }
   ++commands_.back().quadCount;
   vertices_.resize(vertices_.size() + 4);
   return &vertices_[vertices_.size() - 4];
 }
 
-int SpriteBatch::Draw() {
+int SpriteBatch::Draw(const SpritePrograms& programs) {
   if (commands_.empty()) return 0;
   const size_t quads = vertices_.size() / 4;
   // Indices never change for a given quad count; extend them only when the batch grows.
@@ -72,8 +72,14 @@ int SpriteBatch::Draw() {
                  GL_STATIC_DRAW);
   }
   int calls = 0;
+  GLuint program = 0;
   glActiveTexture(GL_TEXTURE0);
   for (const Command& c : commands_) {
+    const GLuint wanted = programs[static_cast<size_t>(c.shape)];
+    if (wanted != program) {
+      program = wanted;
+      glUseProgram(program);
+    }
     glBindTexture(GL_TEXTURE_2D, c.texture);
     glDrawElements(
         GL_TRIANGLES, c.quadCount * 6, GL_UNSIGNED_INT,

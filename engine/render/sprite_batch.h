@@ -1,7 +1,11 @@
 #pragma once
 // Collects textured quads for one pass (the 2D overlay or the world's blended sprites) and
-// draws them in submission order, one draw call per run of quads that share a texture. The
-// vertex and index arrays are kept between frames, so a steady frame allocates nothing.
+// draws them in submission order, one draw call per run of quads that share a texture and a
+// shape. The vertex and index arrays are kept between frames, so a steady frame allocates
+// nothing.
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -15,8 +19,19 @@ struct SpriteVertex {
   Vector4 color;
   Vector4 color2;  // border or outline colour
   Vector4 params;  // per mode, see the sprite shader
-  Vector3 local;   // xy: position inside the shape, z: mode
+  Vector2 local;   // position inside the shape
 };
+
+/// What a quad's pixels work out; each shape is drawn with its own build of the sprite program.
+enum class SpriteShape : uint8_t {
+  Plain,    // colour × texture
+  Rounded,  // rounded rectangle with an optional border
+  Radial,   // the swept part of a radial fill
+  Text,     // distance-field glyph with an optional outline
+};
+inline constexpr size_t kSpriteShapeCount = 4;
+/// The sprite program of each shape, in SpriteShape's order.
+using SpritePrograms = std::array<GLuint, kSpriteShapeCount>;
 
 /// A vertex array with its vertex and index buffers, SpriteVertex's attributes declared at
 /// locations 0 to 5 as the sprite shader reads them.
@@ -38,15 +53,17 @@ class SpriteBatch {
   void Clear();
   /// Four vertices for one quad, corners in order around the edge; filled by the caller.
   /// Valid until the next Quad call.
-  SpriteVertex* Quad(GLuint texture);
+  SpriteVertex* Quad(GLuint texture, SpriteShape shape = SpriteShape::Plain);
   bool Empty() const { return commands_.empty(); }
   int QuadCount() const { return static_cast<int>(vertices_.size() / 4); }
-  /// Uploads and draws every quad with the bound sprite program. Returns the draw calls made.
-  int Draw();
+  /// Uploads and draws every quad, each run with its shape's program (whose uniforms the caller
+  /// has set). Returns the draw calls made.
+  int Draw(const SpritePrograms& programs);
 
  private:
   struct Command {
     GLuint texture;
+    SpriteShape shape;
     int firstQuad;
     int quadCount;
   };

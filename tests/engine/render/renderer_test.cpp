@@ -506,6 +506,32 @@ TEST_F(RenderTest, RoundedRectHasRoundCornersAndABorder) {
   EXPECT_LE(ColorDistance(image.AtFromBottom(45, 90), Expected(kBackdrop)), 2) << "outside";
 }
 
+// Each shape has its own program: neighbours on one texture (the white one) that change shape
+// must not be drawn with the shape before them.
+TEST_F(RenderTest, ShapesOnOneTextureKeepTheirOwnLookInAnyOrder) {
+  RoundedRectStyle rounded;
+  rounded.radius = 20;
+  rounded.color = kBlue;
+  const ImageFill half{.method = FillMethod::Radial360, .amount = 0.5f};  // the left half
+  FrameSettings s = Flat();
+  s.shadowsEnabled = false;
+  const PixelImage image = Render(s, [&](Renderer& r) {
+    r.DrawRect2D({10, 10, 40, 40}, kRed);
+    r.DrawRoundedRect2D({60, 10, 60, 60}, rounded);
+    r.DrawRect2D({130, 10, 40, 40}, kGreen);
+    r.DrawImage2D({180, 10, 60, 60}, kRed, nullptr, half);
+    r.DrawRect2D({250, 10, 40, 40}, kBlue);
+  });
+  EXPECT_LE(ColorDistance(image.AtFromBottom(11, 11), Expected(kRed)), 2) << "square corner";
+  EXPECT_LE(ColorDistance(image.AtFromBottom(61, 11), Expected(kBackdrop)), 2) << "cut corner";
+  EXPECT_LE(ColorDistance(image.AtFromBottom(90, 40), Expected(kBlue)), 2) << "rounded centre";
+  EXPECT_LE(ColorDistance(image.AtFromBottom(131, 11), Expected(kGreen)), 2) << "square corner";
+  EXPECT_LE(ColorDistance(image.AtFromBottom(195, 40), Expected(kRed)), 2) << "swept half";
+  EXPECT_LE(ColorDistance(image.AtFromBottom(225, 40), Expected(kBackdrop)), 2) << "unswept half";
+  EXPECT_LE(ColorDistance(image.AtFromBottom(251, 11), Expected(kBlue)), 2) << "square corner";
+  EXPECT_EQ(renderer_->Stats().drawCalls, 1 + 5) << "the sky and one draw per shape run";
+}
+
 struct InkBox {
   int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
   int ink = 0, textColour = 0, outlineColour = 0;
