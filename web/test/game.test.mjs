@@ -10,7 +10,7 @@ import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
 import {serve} from '../serve.mjs';
-import {launch, phone, state, touchDown, waitForState, watchConsole} from './browser.mjs';
+import {framesPass, launch, phone, state, touchDown, waitForState, watchConsole} from './browser.mjs';
 
 const root = path.resolve(import.meta.dirname, '../..');
 const webDir = process.env.BH_WEB_DIR || path.join(root, 'build/web');
@@ -66,21 +66,20 @@ describe('web build on a phone', {concurrency: false}, () => {
   it('a tap starts the game and a touch drag drives the vehicle', async () => {
     const start = await state(page);
     const tap = await touchDown(page, 195, 600);
-    await page.waitForTimeout(150);
+    await framesPass(page, 2, kStart);
     await tap.up();
-    await page.waitForTimeout(1500);
-    // Up and to the left on the screen, held for a few seconds.
+    await framesPass(page, 30, kStart);
+    // Up and to the left on the screen, held until the vehicle has driven 3 m.
     const finger = await touchDown(page, 195, 620);
     for (let i = 1; i <= 10; ++i) {
       await finger.move(195 - 6 * i, 620 - 12 * i);
-      await page.waitForTimeout(50);
+      await framesPass(page, 1, kStart);
     }
-    await page.waitForTimeout(4000);
+    const driven = (s) => Math.hypot(s.vehicle[0] - start.vehicle[0],
+                                     s.vehicle[2] - start.vehicle[2]);
+    const moved = await waitForState(page, 'the vehicle driving 3 m', (s) => driven(s) > 3,
+                                     kStart);
     await finger.up();
-    const moved = await state(page);
-    const dx = moved.vehicle[0] - start.vehicle[0];
-    const dz = moved.vehicle[2] - start.vehicle[2];
-    assert.ok(Math.hypot(dx, dz) > 3, `the vehicle drove (${JSON.stringify([dx, dz])})`);
     fromDrive = moved.pile?.log ?? 0;
   });
 
@@ -109,7 +108,12 @@ describe('web build on a phone', {concurrency: false}, () => {
   it('pauses while the page is hidden and goes on when it is shown', async () => {
     await setHidden(page, true);
     const hidden = await waitForState(page, 'the background', (s) => s.background, 10000);
-    await page.waitForTimeout(1500);
+    // The browser goes on drawing its frames; the game would step in each of them.
+    await page.evaluate(() => new Promise((resolve) => {
+      let n = 0;
+      const tick = () => (++n >= 60 ? resolve() : requestAnimationFrame(tick));
+      requestAnimationFrame(tick);
+    }));
     const still = await state(page);
     assert.equal(still.frame, hidden.frame, 'no frame is stepped in the background');
     assert.equal(still.saving, false, 'the save was handed to the browser');
