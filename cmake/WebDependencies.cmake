@@ -77,10 +77,12 @@ target_link_libraries(bh_bullet INTERFACE web::bullet)
 add_library(bh_recast INTERFACE)
 target_link_libraries(bh_recast INTERFACE web::recast)
 
-# No wasm tail calls: this clang (14) gets them wrong. A struct passed by value in a tail call
-# is copied into the caller's stack frame, which is given back before the call (the callee
-# reads freed stack: colours arrive as zeros) or, for calls through a pointer, never given back.
-# The tasks need no tail calls (engine/tasks/task.h), and browsers without them run the game.
+# No wasm tail calls: this clang (14) gets them wrong. A struct passed by value in a direct
+# tail call is copied into the caller's stack frame, which is given back before the call (the
+# callee reads freed stack: colours arrive as zeros); a tail call through a pointer leaves the
+# caller's frame taken until a caller further up returns (coroutines resuming one another in a
+# loop ran out of stack). The tasks need none (engine/tasks/task.h), and browsers without wasm
+# tail calls run the game.
 add_compile_options(-mno-tail-call)
 add_link_options(-mno-tail-call)
 # nlohmann/json reports bad content by exception, which the asset loader catches.
