@@ -84,6 +84,15 @@ class Runner : public engine::Component {
       co_await NextFrame();
     ++ended;
   }
+  Task StopsFromInside() {
+    marks.push_back("inner");
+    StopTasks("inside");
+    co_return;
+  }
+  Task AroundAStop() {
+    co_await StopsFromInside();
+    marks.push_back("outer-after");
+  }
   int ended = 0;
 };
 BH_REFLECT(Runner) {
@@ -184,6 +193,15 @@ TEST_F(TaskTest, DeeplyNestedTasksWaitInTheInnermostAndEndOutwards) {
   EXPECT_EQ(runner->ended, 100'001);
   EXPECT_FALSE(h);
   EXPECT_EQ(world().tasks().Count(), 0u);
+}
+
+// A stopped task runs on only until it next suspends; the end of a nested task is one.
+TEST_F(TaskTest, StoppedFromInsideANestedTaskTheOuterDoesNotGoOn) {
+  engine::TaskHandle h = runner->StartTask(runner->AroundAStop(), "inside");
+  EXPECT_FALSE(h);
+  EXPECT_EQ(marks, (std::vector<std::string>{"inner"}));
+  Step(0.1f);
+  EXPECT_EQ(marks, (std::vector<std::string>{"inner", "late"}));
 }
 
 TEST_F(TaskTest, StopByHandleNameAndAll) {
