@@ -21,6 +21,9 @@ inline bool ContextAlive() {
 bool IsEs();
 /// False on WebGL 2, which is ES 3.0 without texture swizzles (GL_TEXTURE_SWIZZLE_*).
 bool HasTextureSwizzle();
+/// True on WebGL 2: a browser's software WebGL (SwiftShader) takes several times longer for a
+/// scaling glBlitFramebuffer than for drawing the same pixels with a textured triangle.
+bool ScaledBlitIsSlow();
 
 struct BufferKind {
   static GLuint Create() {

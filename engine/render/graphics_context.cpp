@@ -100,6 +100,13 @@ bool HasTextureSwizzle() {
   return true;
 #endif
 }
+bool ScaledBlitIsSlow() {
+#ifdef __EMSCRIPTEN__
+  return true;
+#else
+  return false;
+#endif
+}
 }  // namespace gl
 
 bool GraphicsContext::HasDisplay() {

@@ -109,6 +109,14 @@ bool Renderer::Init(const RendererOptions& options) {
     sprite.texture = glGetUniformLocation(sprite.program.Id(), "uTexture");
     spriteProgramIds_[i] = sprite.program.Id();
   }
+  drawUpscale_ = options.drawUpscale;
+  if (drawUpscale_) {
+    upscaleProgram_ = shaders::Build("upscale", shaders::kUpscaleVertex, shaders::kUpscaleFragment);
+    if (!upscaleProgram_) return false;
+    glUseProgram(upscaleProgram_.Id());
+    glUniform1i(glGetUniformLocation(upscaleProgram_.Id(), "uScene"), kTextureUnit);
+    glUseProgram(0);
+  }
 
   depthLightViewProj_ = glGetUniformLocation(depthProgram_.Id(), "uLightViewProj");
   skyTop_ = glGetUniformLocation(skyProgram_.Id(), "uSkyTop");
@@ -358,12 +366,33 @@ void Renderer::DrawScene(const MeshProgram& meshProgram, const FrameRuns& runs, 
 }
 
 void Renderer::ResolveSceneTarget(const SceneTarget& scene, GLuint target) {
+  if (drawUpscale_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, frame_.viewportWidth, frame_.viewportHeight);
+    DrawUpscale();
+    return;
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer_.Id());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
   glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, frame_.viewportWidth,
                     frame_.viewportHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, frame_.viewportWidth, frame_.viewportHeight);
+  ++stats_.drawCalls;
+}
+
+void Renderer::DrawUpscale() {
+  // Every pixel of the target is replaced: no depth test, no blending.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(upscaleProgram_.Id());
+  glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, sceneTexture_.Id());
+  glBindVertexArray(emptyVao_.Id());
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  // Unbound, so that the next frame's 3D pass into this texture samples nothing from it.
+  glBindTexture(GL_TEXTURE_2D, 0);
   ++stats_.drawCalls;
 }
 
@@ -433,17 +462,36 @@ bool Renderer::EnsureSceneTarget(int width, int height) {
   if (sceneFramebuffer_ && width == sceneWidth_ && height == sceneHeight_) return true;
   if (!sceneFramebuffer_) {
     sceneFramebuffer_ = gl::Framebuffer::Create();
-    sceneColor_ = gl::Renderbuffer::Create();
     sceneDepth_ = gl::Renderbuffer::Create();
+    if (drawUpscale_) {
+      sceneTexture_ = gl::TextureName::Create();
+    } else {
+      sceneColor_ = gl::Renderbuffer::Create();
+    }
   }
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_.Id());
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  if (drawUpscale_) {
+    glBindTexture(GL_TEXTURE_2D, sceneTexture_.Id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  } else {
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_.Id());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  }
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_.Id());
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_.Id());
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                            sceneColor_.Id());
+  if (drawUpscale_) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture_.Id(),
+                           0);
+  } else {
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              sceneColor_.Id());
+  }
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                             sceneDepth_.Id());
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {

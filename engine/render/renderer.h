@@ -146,6 +146,9 @@ struct RendererOptions {
   /// Shadow map edge in texels. 1024 over a box fitted to the view (at most ±25 m) keeps a
   /// texel at or under the size of a pixel on a 720-wide phone screen at the view's focus.
   int shadowMapSize = 1024;
+  /// The scaled 3D view reaches the target drawn as a textured triangle rather than by a
+  /// scaling blit (the same bilinear picture); the default where blits are slow.
+  bool drawUpscale = gl::ScaledBlitIsSlow();
 };
 
 /// What the last EndFrame drew.
@@ -292,6 +295,8 @@ class Renderer {
   void DrawScene(const MeshProgram& meshProgram, const FrameRuns& runs, int sceneHeight);
   /// Scales the 3D pass up into the frame's own framebuffer.
   void ResolveSceneTarget(const SceneTarget& scene, GLuint target);
+  /// The scaled 3D view drawn over the bound target (RendererOptions::drawUpscale).
+  void DrawUpscale();
   /// Screen-space UI on top of the scene.
   void DrawOverlay();
   /// Leaves the GL state as the frame found it: no program, texture or blending bound.
@@ -373,6 +378,9 @@ class Renderer {
   gl::VertexArray emptyVao_;
   gl::Framebuffer sceneFramebuffer_;  // the scaled 3D target, when renderScale < 1
   gl::Renderbuffer sceneColor_;
+  gl::TextureName sceneTexture_;  // the scaled target's colour instead, with drawUpscale
+  gl::Program upscaleProgram_;
+  bool drawUpscale_ = false;
   gl::Renderbuffer sceneDepth_;
   int sceneWidth_ = 0, sceneHeight_ = 0;
   gl::Framebuffer shadowFramebuffer_;

@@ -199,6 +199,22 @@ void main() {
 }
 )";
 
+const char* const kUpscaleVertex = R"(out vec2 vUv;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vUv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(uniform sampler2D uScene;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+  fragColor = texture(uScene, vUv);
+}
+)";
+
 const char* const kSpriteVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;

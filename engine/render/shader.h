@@ -21,6 +21,9 @@ extern const char* const kDepthFragment;
 /// Full-screen vertical sky gradient.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+/// Full-screen copy of the scaled 3D view, filtered by the sampler (`uScene`).
+extern const char* const kUpscaleVertex;
+extern const char* const kUpscaleFragment;
 /// Quads for the overlay, world-space UI, billboards and lines. The fragment shader is built
 /// once per shape, with ROUNDED, RADIAL or TEXT defined (none: colour × texture).
 extern const char* const kSpriteVertex;

@@ -736,6 +736,39 @@ TEST_F(RenderTest, AScaledSceneKeepsTheOverlayAtFullResolution) {
     EXPECT_NEAR(DefaultRenderScale(c.width, c.height), c.scale, 1e-4) << c.width << "x" << c.height;
 }
 
+TEST_F(RenderTest, AScaledSceneDrawnUpLooksAsTheBlittedOne) {
+  // The web draws the scaled 3D view up with a textured triangle instead of a scaling blit:
+  // the same bilinear picture, with the overlay on top at full resolution, frame after frame
+  // into the same target.
+  std::unique_ptr<Renderer> blitting = Renderer::Create({.drawUpscale = false});
+  std::unique_ptr<Renderer> drawing = Renderer::Create({.drawUpscale = true});
+  ASSERT_NE(blitting, nullptr);
+  ASSERT_NE(drawing, nullptr);
+  FrameSettings s = test::CameraLookingAt({0, 3, -10}, {0, 0.5f, 0});
+  s.renderScale = 0.4f;
+  auto frame = [&](Renderer& r) {
+    r.BeginFrame(s);
+    r.DrawMesh(plane_, Scale({20, 1, 20}), MaterialParams{});
+    r.DrawMesh(box_, Translate({0, 0.5f, 0}) * glm::rotate(Matrix4(1.0f), 0.6f, {0, 1, 0}),
+               Unlit(kRed));
+    r.DrawRect2D({11, 7, 31, 17}, kBlue);
+    r.EndFrame();
+    return context_->ReadPixels();
+  };
+  const PixelImage blitted = frame(*blitting);
+  frame(*drawing);
+  const PixelImage drawn = frame(*drawing);
+  int worst = 0;
+  for (int y = 0; y < test::kHeight; ++y) {
+    for (int x = 0; x < test::kWidth; ++x) {
+      worst = std::max(worst, ColorDistance(drawn.AtFromBottom(x, y), blitted.AtFromBottom(x, y)));
+    }
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_EQ(drawn.AtFromBottom(20, 10), Expected(kBlue));
+  EXPECT_EQ(drawing->Stats().drawCalls, blitting->Stats().drawCalls);
+}
+
 TEST_F(RenderTest, ScreenshotPngRoundTrip) {
   const FrameSettings s = test::CameraLookingAt({0, 3, -10}, {0, 0.5f, 0});
   const PixelImage image = Render(s, [&](Renderer& r) {
