@@ -16,13 +16,21 @@ export function chromiumPath() {
   throw new Error('no chromium found on PATH (set BH_CHROMIUM)');
 }
 
+const args = ['--disable-background-networking', '--disable-component-update',
+  '--disable-sync', '--no-first-run', '--disable-quic',
+  // Software WebGL 2 (SwiftShader) where no GPU is.
+  '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+
+// Playwright passes --no-sandbox itself; Chromium needs it only as root anyway.
 export async function launch() {
-  const args = ['--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--no-first-run', '--disable-quic',
-    // Software WebGL 2 (SwiftShader) where no GPU is.
-    '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
-  // Playwright passes --no-sandbox itself; Chromium needs it only as root anyway.
   return chromium.launch({executablePath: chromiumPath(), headless: true, args});
+}
+
+// A browser on a profile folder of its own (`dir`), with one context of `options`. Every one of
+// its processes carries the folder on its command line, which tells them from other browsers'.
+export async function launchInProfile(dir, options) {
+  return chromium.launchPersistentContext(dir, {executablePath: chromiumPath(), headless: true,
+                                                args, ...options});
 }
 
 export const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true,
