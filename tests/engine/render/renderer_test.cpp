@@ -886,9 +886,10 @@ TEST_F(RenderTest, GlObjectsOfAnOldContextNeverTouchANewOne) {
   plane_ = GpuMesh();
   test::RecreateContext();
   ASSERT_NE(test::Context(), nullptr);
-  // Make textures in the new context until one reuses the old name.
+  // Make textures in the new context until one reuses the old name (how high it is depends
+  // on what the tests before made in the old context).
   std::vector<Texture> fresh;
-  while (fresh.size() < 64 && (fresh.empty() || fresh.back().Id() != oldId)) {
+  while (fresh.size() < 1024 && (fresh.empty() || fresh.back().Id() != oldId)) {
     fresh.push_back(Texture::FromImage(PixelImage(1, 1, {4, 5, 6, 255})));
   }
   ASSERT_EQ(fresh.back().Id(), oldId) << "the driver never reused the name";
