@@ -1,8 +1,9 @@
 // The web build in a phone's browser, end to end: headless Chromium emulating a 390x844 phone
 // at pixel ratio 3 with touch. Loads the page, starts the game with a tap, drives with a touch
-// drag, lets the autopilot bring logs to the pile, reloads and finds the pile again, hides the
-// page (the game pauses), turns the phone (screenshots of both orientations are kept for people
-// to look at) and loads the game again with the server stopped (the service worker's copy).
+// drag, lets the autopilot bring logs to the pile, reloads and finds the pile again, lets it
+// deliver to the workshop and finds the delivery after a reload, hides the page (the game
+// pauses), turns the phone (screenshots of both orientations are kept for people to look at)
+// and loads the game again with the server stopped (the service worker's copy).
 //   BH_WEB_DIR (build/web) is served; screenshots and the console go to BH_WEB_SHOTS.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -10,7 +11,8 @@ import path from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
 import {serve} from '../serve.mjs';
-import {framesPass, launch, phone, state, touchDown, waitForState, watchConsole} from './browser.mjs';
+import {framesPass, launch, phone, state, touchDown, waitForState, waitInPage, watchConsole}
+  from './browser.mjs';
 
 const root = path.resolve(import.meta.dirname, '../..');
 const webDir = process.env.BH_WEB_DIR || path.join(root, 'build/web');
@@ -104,6 +106,25 @@ describe('web build on a phone', {concurrency: false}, () => {
     assert.ok(s.pile.log >= 1 && s.pile.log <= carried + 10,
               `logs on the pile after the reload: ${s.pile.log} (had ${carried})`);
   });
+
+  it('the autopilot delivers logs to the workshop, and the delivery outlasts a reload',
+     async () => {
+       // Items the workshop's stored order has been given (its snapshot after each step).
+       const delivered = () => {
+         const order = window.brickhaul.stored()?.workshop_orderString;
+         return order ? JSON.parse(order).parts.reduce(
+           (n, p) => n + p.resourceCount_default - p.currentResourceCount, 0) : 0;
+       };
+       await page.goto(base + '?seed=3&autopilot=1');
+       await waitInPage(page, 'a delivery to the workshop', delivered, null, 240000);
+       const given = await page.evaluate(delivered);
+       await setHidden(page, true);
+       await waitForState(page, 'the save handed over', (s) => s.background && !s.saving, 10000);
+       await page.goto(base + '?seed=3');
+       await waitForState(page, 'the level again', (s) => s.playing && s.frame > 5, kStart);
+       const kept = await page.evaluate(delivered);
+       assert.ok(kept >= given, `delivered ${given} before the reload, ${kept} after it`);
+     });
 
   it('pauses while the page is hidden and goes on when it is shown', async () => {
     await setHidden(page, true);
