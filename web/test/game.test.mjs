@@ -121,7 +121,8 @@ describe('web build on a phone', {concurrency: false}, () => {
        await setHidden(page, true);
        await waitForState(page, 'the save handed over', (s) => s.background && !s.saving, 10000);
        await page.goto(base + '?seed=3');
-       await waitForState(page, 'the level again', (s) => s.playing && s.frame > 5, kStart);
+       await waitForState(page, 'the level again', (s) => s.playing && s.frame > 20 && s.vehicle,
+                          kStart);
        const kept = await page.evaluate(delivered);
        assert.ok(kept >= given, `delivered ${given} before the reload, ${kept} after it`);
      });
