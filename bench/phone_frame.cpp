@@ -105,21 +105,30 @@ Scene* Shared() {
   return scene.get();
 }
 
-void DrawFrames(benchmark::State& state, bool withUi) {
-  Scene* s = Shared();
-  if (!s) return state.SkipWithError("no OpenGL context or the scene did not load");
-  s->render->SetOverlayPass(withUi ? s->overlay : UiOverlay{});
+// Times `frame` once per iteration up to the finished picture; `best_ms` is the quickest one,
+// the least disturbed by other work on the machine.
+template <typename Frame>
+void TimeFrames(benchmark::State& state, Frame frame) {
   double best = 1e9;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    s->render->DrawFrame();
-    s->context->Present();
+    frame();
     glFinish();
     best = std::min(
         best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count());
   }
   state.counters["best_ms"] = best;
+}
+
+void DrawFrames(benchmark::State& state, bool withUi) {
+  Scene* s = Shared();
+  if (!s) return state.SkipWithError("no OpenGL context or the scene did not load");
+  s->render->SetOverlayPass(withUi ? s->overlay : UiOverlay{});
+  TimeFrames(state, [s] {
+    s->render->DrawFrame();
+    s->context->Present();
+  });
   state.counters["drawCalls"] = s->render->stats().drawCalls;
   state.counters["spriteQuads"] = s->render->stats().spriteQuads;
   s->render->SetOverlayPass(s->overlay);
@@ -138,19 +147,12 @@ BENCHMARK(BM_PhoneFrameWithoutUi)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ClearAndPresentFloor(benchmark::State& state) {
   Scene* s = Shared();
   if (!s) return state.SkipWithError("no OpenGL context or the scene did not load");
-  double best = 1e9;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  TimeFrames(state, [s] {
     s->context->BindTarget();
     glClearColor(0.5f, 0.7f, 0.9f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     s->context->Present();
-    glFinish();
-    best = std::min(
-        best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                  .count());
-  }
-  state.counters["best_ms"] = best;
+  });
 }
 BENCHMARK(BM_ClearAndPresentFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
