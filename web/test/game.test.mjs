@@ -162,8 +162,8 @@ describe('web build on a phone', {concurrency: false}, () => {
     server.closeAllConnections();
     await closed;
     await page.reload();
-    await waitForState(page, 'the game from the offline copy', (s) => s.playing && s.frame > 10,
-                       kStart);
+    await waitForState(page, 'the level from the offline copy',
+                       (s) => s.playing && s.frame > 20 && s.vehicle, kStart);
     await page.screenshot({path: path.join(shots, 'offline.png')});
   });
 
