@@ -361,18 +361,16 @@ Overlap ConvexOverlap(const btConvexShape& a, const btTransform& aAt, const btCo
 }  // namespace
 
 bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btDispatcherInfo& info,
-                   const ColliderBody& trigger, const btTransform& triggerAt,
-                   const btCollisionObject* other, const ColliderBody& solid,
-                   const btTransform& solidAt) {
-  const btCollisionShape& ts = *trigger.shape;
-  const btCollisionShape& ss = *solid.shape;
-  if (ts.isConvex() && ss.isConvex()) {
-    const Overlap o = ConvexOverlap(static_cast<const btConvexShape&>(ts), triggerAt,
-                                    static_cast<const btConvexShape&>(ss), solidAt);
+                   const btCollisionObject* aObject, const btCollisionShape& as,
+                   const btTransform& aAt, const btCollisionObject* bObject,
+                   const btCollisionShape& bs, const btTransform& bAt) {
+  if (as.isConvex() && bs.isConvex()) {
+    const Overlap o = ConvexOverlap(static_cast<const btConvexShape&>(as), aAt,
+                                    static_cast<const btConvexShape&>(bs), bAt);
     if (o != Overlap::Unknown) return o == Overlap::Yes;
   }
-  btCollisionObjectWrapper a(nullptr, trigger.shape.get(), trigger.object.get(), triggerAt, -1, -1);
-  btCollisionObjectWrapper b(nullptr, solid.shape.get(), other, solidAt, -1, -1);
+  btCollisionObjectWrapper a(nullptr, &as, aObject, aAt, -1, -1);
+  btCollisionObjectWrapper b(nullptr, &bs, bObject, bAt, -1, -1);
   btCollisionAlgorithm* algorithm =
       dispatcher.findAlgorithm(&a, &b, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
   if (!algorithm) return false;
@@ -381,6 +379,14 @@ bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btDispatcherInfo& in
   algorithm->~btCollisionAlgorithm();
   dispatcher.freeCollisionAlgorithm(algorithm);
   return result.overlap;
+}
+
+bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btDispatcherInfo& info,
+                   const ColliderBody& trigger, const btTransform& triggerAt,
+                   const btCollisionObject* other, const ColliderBody& solid,
+                   const btTransform& solidAt) {
+  return ShapesOverlap(dispatcher, info, trigger.object.get(), *trigger.shape, triggerAt, other,
+                       *solid.shape, solidAt);
 }
 
 }  // namespace engine

@@ -15,7 +15,8 @@
 //     object: static colliders, triggers and parked bodies cost it nothing.
 //   - GhostPairs keeps the triggers' overlap lists, as Bullet's ghost callback does, and knows
 //     which triggers have any pair at all.
-//   - ShapesOverlap is the exact overlap test of a trigger and a solid collider.
+//   - ShapesOverlap is the exact overlap test of a trigger (or a query's box) and a solid
+//     collider.
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <vector>
@@ -134,5 +135,10 @@ bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btDispatcherInfo& in
                    const ColliderBody& trigger, const btTransform& triggerAt,
                    const btCollisionObject* other, const ColliderBody& solid,
                    const btTransform& solidAt);
+/// The same for any two shapes, each with the Bullet object it belongs to (or stands in for).
+bool ShapesOverlap(btCollisionDispatcher& dispatcher, const btDispatcherInfo& info,
+                   const btCollisionObject* aObject, const btCollisionShape& as,
+                   const btTransform& aAt, const btCollisionObject* bObject,
+                   const btCollisionShape& bs, const btTransform& bAt);
 
 }  // namespace engine

@@ -70,6 +70,13 @@ bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, f
   return physics && physics->Raycast(origin, direction, hit, maxDistance, layerMask);
 }
 
+bool CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+              LayerMask layerMask, Vector3* push) {
+  if (push) *push = Vector3(0, 0, 0);
+  PhysicsSystem* physics = CurrentPhysics();
+  return physics && physics->CheckBox(center, halfExtents, orientation, layerMask, push);
+}
+
 void IgnoreLayerCollision(int a, int b, bool ignore) {
   if (PhysicsSystem* physics = CurrentPhysicsOrMake("IgnoreLayerCollision"))
     physics->IgnoreLayerCollision(a, b, ignore);

@@ -1,6 +1,7 @@
 #pragma once
 // Physics on Bullet behind the engine's own components. Layers 0..31 with a collision matrix;
-// a fixed step inside the World's frame; trigger reports after each step; ray casts.
+// a fixed step inside the World's frame; trigger reports after each step; ray casts and box
+// overlaps.
 // Contract shared by the game: names and signatures here are relied on elsewhere.
 #include <cstdint>
 #include <string>
@@ -45,6 +46,13 @@ namespace Physics {
 /// `direction` need not be unit length. Uses the current World's physics.
 bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
              LayerMask layerMask = LayerMask(kAllLayers));
+
+/// Whether a box (centre, half extents, rotation) overlaps a non-trigger collider on
+/// `layerMask`; touching is not overlapping. With `push`, also the shortest move that takes the
+/// box out of the collider it enters deepest (zero when not known). Uses the current World's
+/// physics; allocation-free for convex colliders.
+bool CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+              LayerMask layerMask = LayerMask(kAllLayers), Vector3* push = nullptr);
 
 /// Whether colliders on layers a and b collide and see each other in triggers (default: yes).
 void IgnoreLayerCollision(int a, int b, bool ignore = true);

@@ -1,8 +1,11 @@
-// Ray casts and capsule sweeps. Both walk the broadphase along the ray (its persistent stacks
-// make this allocation-free) and test each candidate collider's own shape at its own placement,
-// so every hit names its collider, also for bodies made of several.
+// Ray casts, capsule sweeps and box overlaps. Rays and sweeps walk the broadphase along the ray
+// (its persistent stacks make this allocation-free), box overlaps walk it by the box's bounds
+// (on the stack); each tests every candidate collider's own shape at its own placement, so every
+// hit names its collider, also for bodies made of several.
 #include <algorithm>
 #include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/physics/bullet_world.h"
 #include "engine/physics/collider.h"
@@ -191,7 +194,75 @@ class SweepQuery final : public btBroadphaseRayCallback {
   SweepResult result;
 };
 
+/// Whether a box overlaps any solid collider on the mask. Without `wantPush` it stops at the
+/// first; with it, it visits them all and keeps the shortest move out of the deepest.
+class BoxQuery final : public btBroadphaseAabbCallback {
+ public:
+  BoxQuery(btCollisionDispatcher& dispatcher, const btDispatcherInfo& info, const btBoxShape& box,
+           const btTransform& at, uint32_t mask, bool wantPush)
+      : dispatcher_(dispatcher), info_(info), box_(box), at_(at), mask_(mask), wantPush_(wantPush) {
+    self_.setCollisionShape(const_cast<btBoxShape*>(&box));
+    self_.setWorldTransform(at);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const ProxyInfo* info = InfoOf(object);
+    if (!info) return true;
+    if (info->kind == ProxyKind::kStatic) {
+      Test(object, *info->collider, object->getWorldTransform());
+    } else if (info->kind == ProxyKind::kBody) {
+      const btTransform& frame = object->getWorldTransform();
+      for (const ColliderBody* c : info->body->solids)
+        Test(object, *c, frame * c->local);
+    }
+    return wantPush_ || !hit;
+  }
+  bool hit = false;
+  /// Moves the box out of the deepest collider it overlaps; zero when that is not known.
+  btVector3 push{0, 0, 0};
+
+ private:
+  void Test(const btCollisionObject* object, const ColliderBody& c, const btTransform& placement) {
+    if ((hit && !wantPush_) || !((mask_ >> c.key.layer) & 1u)) return;
+    if (!ShapesOverlap(dispatcher_, info_, &self_, box_, at_, object, *c.shape, placement)) return;
+    hit = true;
+    if (!wantPush_ || !c.shape->isConvex()) return;
+    btGjkEpaSolver2::sResults r;
+    if (!btGjkEpaSolver2::Penetration(&box_, at_, static_cast<const btConvexShape*>(c.shape.get()),
+                                      placement, placement.getOrigin() - at_.getOrigin(), r))
+      return;
+    // The box's deepest point inside the collider goes to the collider's point deepest in it.
+    const btVector3 out = r.witnesses[1] - r.witnesses[0];
+    if (out.length2() > push.length2()) push = out;
+  }
+  btCollisionDispatcher& dispatcher_;
+  const btDispatcherInfo& info_;
+  const btBoxShape& box_;
+  btTransform at_;
+  uint32_t mask_;
+  bool wantPush_;
+  btCollisionObject self_;  // stands in for the box where Bullet's algorithms want an object
+};
+
 }  // namespace
+
+bool PhysicsSystem::CheckBox(const Vector3& center, const Vector3& halfExtents,
+                             const Quaternion& orientation, LayerMask layerMask,
+                             Vector3* push) const {
+  if (push) *push = Vector3(0, 0, 0);
+  if (!Finite(center) || !Finite(halfExtents) || !(halfExtents.x > 0) || !(halfExtents.y > 0) ||
+      !(halfExtents.z > 0) || layerMask.value == 0)
+    return false;
+  const btBoxShape box(ToBt(halfExtents));
+  const btTransform at(ToBt(orientation).normalized(), ToBt(center));
+  btVector3 lo, hi;
+  box.getAabb(at, lo, hi);
+  BoxQuery query(bullet_->dispatcher(), bullet_->world().getDispatchInfo(), box, at,
+                 layerMask.value, push != nullptr);
+  bullet_->broadphase().aabbTest(lo, hi, query);
+  if (push) *push = FromBt(query.push);
+  return query.hit;
+}
 
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                             float maxDistance, LayerMask layerMask) const {

@@ -85,6 +85,12 @@ class PhysicsSystem final : public WorldSystem {
   /// cut at 1e6 units). Allocation-free.
   bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                LayerMask layerMask) const;
+  /// Whether the box (centre, half extents, rotation) overlaps a solid collider on `layerMask`;
+  /// touching is not overlapping (box edges are rounded by Bullet's 4 cm margin). With `push`,
+  /// also the shortest move that takes the box out of the collider it enters deepest (zero
+  /// when none is known: a non-convex collider). Allocation-free for convex colliders.
+  bool CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                LayerMask layerMask, Vector3* push = nullptr) const;
 
   /// Takes the layer names and the collision matrix of `layers`, replacing the matrix (pairs
   /// change at the next step). False with an error line, and nothing changed, when its rows

@@ -116,6 +116,25 @@ TEST_F(AllocationTest, RaycastsDoNotAllocate) {
   EXPECT_EQ(hits, 100);
 }
 
+TEST_F(AllocationTest, BoxOverlapsDoNotAllocate) {
+  Ground();
+  for (int i = 0; i < 20; ++i)
+    BodyBox("crate" + std::to_string(i), {i * 1.5f - 15, 0.5f, 0});
+  Steps(2);
+  engine::Physics::CheckBox({0, 0.5f, 0}, {1, 1, 1}, engine::Quaternion(),
+                            engine::LayerMask(engine::kAllLayers));
+  int hits = 0;
+  engine::Vector3 push;
+  const long made = Count([&] {
+    for (int i = 0; i < 100; ++i)
+      hits += engine::Physics::CheckBox({i * 0.3f - 15, 1.2f, 0}, {0.9f, 0.5f, 1.5f},
+                                        engine::math::Euler({0, i * 7.0f, 0}),
+                                        engine::LayerMask(engine::kAllLayers), &push);
+  });
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(hits, 100);
+}
+
 TEST_F(AllocationTest, ASteadyStepWithTriggersDoesNotAllocate) {
   Ground();
   Zone("zone", {0, 0.55f, 0}, {6, 1, 6});
