@@ -40,6 +40,9 @@ namespace {
 
 // Wheel rays start 1 unit above the wheel point and reach this far below the ride height.
 constexpr float kRayReachBelow = 1.3f;
+// The footprint ends this much short of the bumper, so a vehicle stopped by the probes at a face
+// is clear of it.
+constexpr float kFootprintSkin = 0.05f;
 
 /// sign(x) × limit × min(|x|, 1), with sign(0) giving 0.
 float SpringOffset(float x, float limit) {
@@ -134,6 +137,61 @@ Vector3 SimpleCar::BlockedVelocity(const Vector3& center, const Vector3& up,
   return result;
 }
 
+bool SimpleCar::FootprintBlocked(const Vector3& at, const Quaternion& rotation,
+                                 Vector3* push) const {
+  // From just above the ground under the centre to a ride height above the centre (the roof),
+  // pitched and leaning with the body.
+  const float ride = 2 * wheelsRadius;
+  const Vector3 half{bumperHalfWidth, 0.95f * ride, bumperReach - kFootprintSkin};
+  const Vector3 centre = at + rotation * Vector3{0, 0.05f * ride, 0};
+  return engine::Physics::CheckBox(centre, half, rotation, obstacleLayer, push);
+}
+
+void SimpleCar::KeepClear(const Quaternion& before, float degrees, float dt, Vector3& base,
+                          Quaternion& rotation, Vector3& velocity) const {
+  if (obstacleLayer.value == 0) return;
+  const Vector3 moved = base + velocity * dt;
+  Vector3 push;
+  if (!FootprintBlocked(moved, rotation, &push)) return;
+  // How deep a pose may go: not at all, or, when the old pose is already in (something grew
+  // round it, or it leans on a slope), no deeper than that, so it can drive out.
+  Vector3 pushBefore;
+  const float allowed =
+      FootprintBlocked(base, before, &pushBefore) ? math::Magnitude(pushBefore) + 1e-3f : -1.0f;
+  auto fits = [&](const Vector3& at, const Quaternion& r, const Vector3* known) {
+    Vector3 out;
+    if (known) {
+      out = *known;
+    } else if (!FootprintBlocked(at, r, &out)) {
+      return true;
+    }
+    return math::Magnitude(out) <= allowed;
+  };
+  if (fits(moved, rotation, &push)) return;
+  // A swinging side or rear is pushed back out along the ground, so the vehicle pivots about
+  // the contact, as far as a corner can swing in the step (more is not the turn's doing).
+  push.y = 0;
+  const float out = math::Magnitude(push);
+  const float swing =
+      std::fabs(degrees) * math::kDeg2Rad * std::hypot(bumperHalfWidth, bumperReach) +
+      math::Magnitude(velocity) * dt;
+  if (out > 0 && out <= swing) {
+    const Vector3 pushed = push * ((out + kFootprintSkin * 0.2f) / out);
+    if (fits(moved + pushed, rotation, nullptr)) {
+      base += pushed;
+      return;
+    }
+  }
+  // Otherwise the turn waits, then the move, then both.
+  if (fits(moved, before, nullptr)) {
+    rotation = before;
+    return;
+  }
+  velocity = Vector3(0, 0, 0);
+  if (fits(base, rotation, nullptr)) return;
+  rotation = before;
+}
+
 void SimpleCar::Movement(float dt) {
   if (!WheelsReady()) return;
 
@@ -176,18 +234,20 @@ void SimpleCar::Movement(float dt) {
   const float speed = moveAmountSmoothed * maxForwardSpeed;
   currentSpeed_ = speed * dt;
   // The turn acts in the vehicle's own frame, so it is about the vehicle's own up axis.
-  const Quaternion turn =
-      math::AngleAxis(rotationAmountSmoothed * maxRotationSpeed * dt, math::kUp);
-  transform().SetRotation(look * turn);
+  const float degrees = rotationAmountSmoothed * maxRotationSpeed * dt;
+  Quaternion rotation = look * math::AngleAxis(degrees, math::kUp);
 
-  const Vector3 velocity = BlockedVelocity(center, up, forward * speed, dt);
+  Vector3 velocity = BlockedVelocity(center, up, forward * speed, dt);
   if (velocity != forward * speed) currentSpeed_ = math::Magnitude(velocity) * dt;
+  Vector3 base = center;
+  KeepClear(look, degrees, dt, base, rotation, velocity);
+  transform().SetRotation(rotation);
   if (engine::Rigidbody* body = m_rigidbody.Get()) {
-    body->SetPosition(center);  // moves the Transform too
+    body->SetPosition(base);  // moves the Transform too
     body->SetFreezeRotation(true, true, true);
     body->SetMaxDepenetrationVelocity(100);
     body->SetVelocity(velocity);
   } else {
-    transform().SetPosition(center + velocity * dt);
+    transform().SetPosition(base + velocity * dt);
   }
 }

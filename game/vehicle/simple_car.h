@@ -17,8 +17,12 @@
 // set, five rays along the heading (from the centre, the two front corners and halfway
 // between, at half the ride height) look `bumperReach` ahead of the centre; a hit takes away the
 // part of the move that goes into the obstacle's face, so the vehicle stops at a wall head-on and
-// slides along it at a glance. Steering stays free, so the player turns away. An empty mask never
-// probes.
+// slides along it at a glance. The turn and the move of a step also keep the footprint (a box
+// of 2 × bumperHalfWidth by 2 × bumperReach, from a tenth of the ride height to twice it, pitching
+// with the body) out of the obstacles: a side or rear swinging into one is pushed back out, so the
+// vehicle pivots about the contact; where that is not clear the heading, then the position, stays
+// as it was for the step. A footprint already inside an obstacle moves freely, so it can drive out.
+// An empty mask never probes.
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
@@ -100,6 +104,13 @@ class SimpleCar : public engine::Component {
   /// `velocity` less what would carry the vehicle into an obstacle ahead within `dt`.
   engine::Vector3 BlockedVelocity(const engine::Vector3& center, const engine::Vector3& up,
                                   const engine::Vector3& velocity, float dt) const;
+  /// Whether the footprint at (`at`, `rotation`) overlaps an obstacle; `push`: the way out.
+  bool FootprintBlocked(const engine::Vector3& at, const engine::Quaternion& rotation,
+                        engine::Vector3* push) const;
+  /// Keeps the step's new pose (`base` + `velocity` × dt, `rotation`, turned `degrees` from
+  /// `before`) from taking the footprint into an obstacle the old pose was clear of.
+  void KeepClear(const engine::Quaternion& before, float degrees, float dt, engine::Vector3& base,
+                 engine::Quaternion& rotation, engine::Vector3& velocity) const;
   /// Whether all four wheels are set (content must set them; code-made cars may not).
   bool WheelsReady() const;
 

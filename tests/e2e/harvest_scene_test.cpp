@@ -252,4 +252,153 @@ TEST_F(HarvestSceneTest, TheVehicleNeverEntersATreesTrunkAtAnyStage) {
   approaches("regrown", false);
 }
 
+// The vehicle's body (as above) seen from above at heights from its floor to its roof, leaning
+// with it: how deep it is in an upright solid at its worst height (negative: the gap).
+template <class DepthAtLevel>
+float DeepestLevel(const engine::Transform& car, DepthAtLevel&& depthAt) {
+  auto flat = [](engine::Vector3 v) {
+    v.y = 0;
+    return engine::math::Normalize(v);
+  };
+  const engine::Vector3 right = flat(car.right()), forward = flat(car.forward());
+  float deepest = -1e9f;
+  for (float level : {-0.9f, 0.0f, 1.0f})
+    deepest = std::max(deepest, depthAt(car.position() + car.up() * level, right, forward));
+  return deepest;
+}
+
+// How deep the body's outline at `centre` (axes `right`, `forward`) is inside an upright round
+// solid of `radius` about `axis`, or in an upright box's outline, by separating axes.
+float InRound(const engine::Vector3& centre, const engine::Vector3& right,
+              const engine::Vector3& forward, const engine::Vector3& axis, float radius) {
+  const engine::Vector3 d = axis - centre;
+  const float x = engine::math::Dot(d, right), z = engine::math::Dot(d, forward);
+  const float cx = std::clamp(x, -0.9f, 0.9f), cz = std::clamp(z, -1.56f, 1.56f);
+  return radius - std::hypot(x - cx, z - cz);
+}
+float InBox(const engine::Vector3& centre, const engine::Vector3& right,
+            const engine::Vector3& forward, const engine::BoxCollider& box) {
+  const engine::Transform& at = box.transform();
+  const engine::Vector3 scale = at.lossyScale();
+  const engine::Vector3 middle = at.TransformPoint(box.center());
+  const float halfHeight = box.size().y * scale.y * 0.5f;
+  if (std::abs(centre.y - middle.y) > halfHeight) return -1e9f;  // above or below it
+  engine::Vector3 boxRight = at.right(), boxForward = at.forward();
+  boxRight.y = boxForward.y = 0;
+  boxRight = engine::math::Normalize(boxRight);
+  boxForward = engine::math::Normalize(boxForward);
+  const engine::Vector3 axes[4] = {right, forward, boxRight, boxForward};
+  const float halves[4] = {0.9f, 1.56f, box.size().x * scale.x * 0.5f,
+                           box.size().z * scale.z * 0.5f};
+  engine::Vector3 gap = middle - centre;
+  gap.y = 0;
+  float depth = 1e9f;
+  for (const engine::Vector3& n : axes) {
+    float reach = 0;
+    for (int i = 0; i < 4; ++i)
+      reach += halves[i] * std::abs(engine::math::Dot(axes[i], n));
+    depth = std::min(depth, reach - std::abs(engine::math::Dot(gap, n)));
+  }
+  return depth;
+}
+
+TEST_F(HarvestSceneTest, TheVehiclesSidesStayOutOfTrunksAndRocksWhileItTurns) {
+  // Parked beside Tree0 (standing, half cut, a stump, regrown) and Rock0, with the obstacle
+  // level with its front, middle or rear on either side, the vehicle steers hard one way for
+  // two seconds (the drag kept square to its heading), in place and creeping forward: its
+  // sides and rear never go into the trunk's round solid or the rock's box.
+  Load();
+  agent->CanDamage = false;  // the obstacles stay as they are
+  auto* tree = Named("Tree0");
+  auto* rock = Named("Rock0");
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(rock, nullptr);
+  engine::Transform* trunk = tree->transform().Find("Trunk");
+  ASSERT_NE(trunk, nullptr);
+  auto* round = trunk->gameObject().GetComponent<engine::CapsuleCollider>();
+  engine::Transform* solid = rock->transform().Find("Solid");
+  ASSERT_NE(solid, nullptr);
+  auto* block = solid->gameObject().GetComponent<engine::BoxCollider>();
+  ASSERT_NE(round, nullptr);
+  ASSERT_NE(block, nullptr);
+  engine::Transform& car = player->transform();
+  constexpr float kTolerance = 0.1f;  // as for the head-on runs
+  // Parked heading 30° east of north.
+  constexpr float kYaw = 30.0f;
+  const engine::Vector3 kAhead{0.5f, 0, 0.8660254f}, kSideways{0.8660254f, 0, -0.5f};
+
+  // Runs every case beside the obstacle; `depth` says how far the body is in it; `reach` is
+  // how far its solid extends from its centre across the vehicle's side. Returns the worst depth.
+  auto turns = [&](const char* stage, const engine::Vector3& at, float reach, auto&& depth,
+                   auto&& prepare) {
+    float worst = -1e9f;
+    for (float side : {-1.0f, 1.0f}) {           // obstacle on the left / right
+      for (float along : {-1.2f, 0.0f, 1.2f}) {  // level with the rear, middle, front
+        for (float steer : {-1.0f, 1.0f}) {      // hard left / right
+          for (float drag : {3.0f, 30.0f}) {     // in place / creeping, pixels
+            prepare();
+            const engine::Vector3 from =
+                at - kSideways * (side * (0.9f + 0.15f + reach)) - kAhead * along;
+            car.SetPosition({from.x, car.position().y, from.z});
+            car.SetEulerAngles({0, kYaw, 0});
+            Steps(2, kDt);
+            const float before = depth();
+            input.FeedPointer(true, 640, 360);
+            Step(kDt);
+            input.FeedPointerMove(640 + kSideways.x * steer * 30, 360 + kSideways.z * steer * 30);
+            Step(kDt);  // past the least drag that counts
+            float deepest = -1e9f;
+            for (int frame = 0; frame < 120; ++frame) {
+              engine::Vector3 square = car.right() * steer;
+              square.y = 0;
+              square = engine::math::Normalize(square);
+              input.FeedPointerMove(640 + square.x * drag, 360 + square.z * drag);
+              Step(kDt);
+              deepest = std::max(deepest, depth());
+            }
+            input.FeedPointer(false);
+            Steps(40, kDt);
+            EXPECT_LT(before, 0) << stage << ": parked clear of it";
+            EXPECT_LE(deepest, kTolerance) << stage << ": side " << side << ", along " << along
+                                           << ", steer " << steer << ", drag " << drag;
+            worst = std::max(worst, deepest);
+          }
+        }
+      }
+    }
+    RecordProperty(std::string(stage) + " deepest mm", static_cast<int>(std::lround(worst * 1000)));
+  };
+  const engine::Vector3 treeAt = trunk->position();
+  auto inTrunk = [&] {
+    return DeepestLevel(
+        car, [&](const engine::Vector3& c, const engine::Vector3& r, const engine::Vector3& f) {
+          return InRound(c, r, f, {treeAt.x, c.y, treeAt.z}, round->radius());
+        });
+  };
+  auto asItIs = [] {};
+  turns("standing", treeAt, round->radius(), inTrunk, asItIs);
+  turns("half cut", treeAt, round->radius(), inTrunk, [&] {
+    if (tree->CurrentHP() == tree->MaxHP) tree->TakeDamage(tree->MaxHP / 2);
+    ASSERT_GT(tree->CurrentHP(), 0);
+    ASSERT_LT(tree->CurrentHP(), tree->MaxHP);
+  });
+  turns("stump", treeAt, round->radius(), inTrunk, [&] {
+    if (tree->CurrentHP() > 0) tree->TakeDamage(tree->CurrentHP());
+    ASSERT_EQ(tree->CurrentHP(), 0);
+  });
+  Steps(13 * 60, kDt);  // it grows back
+  ASSERT_EQ(tree->CurrentHP(), tree->MaxHP);
+  turns("regrown", treeAt, round->radius(), inTrunk, asItIs);
+  const engine::Vector3 rockAt = solid->TransformPoint(block->center());
+  const engine::Vector3 scale = solid->lossyScale();
+  const float across =
+      0.5f * (block->size().x * scale.x * std::abs(engine::math::Dot(solid->right(), kSideways)) +
+              block->size().z * scale.z * std::abs(engine::math::Dot(solid->forward(), kSideways)));
+  auto inRock = [&] {
+    return DeepestLevel(car, [&](const engine::Vector3& c, const engine::Vector3& r,
+                                 const engine::Vector3& f) { return InBox(c, r, f, *block); });
+  };
+  turns("rock", rockAt, across, inRock, asItIs);
+}
+
 }  // namespace
