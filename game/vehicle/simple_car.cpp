@@ -43,6 +43,8 @@ constexpr float kRayReachBelow = 1.3f;
 // The footprint ends this much short of the bumper, so a vehicle stopped by the probes at a face
 // is clear of it.
 constexpr float kFootprintSkin = 0.05f;
+// Rounds of pushing a turned footprint back out of obstacles before the turn waits instead.
+constexpr int kPushRounds = 3;
 
 /// sign(x) × limit × min(|x|, 1), with sign(0) giving 0.
 float SpringOffset(float x, float limit) {
@@ -169,15 +171,20 @@ void SimpleCar::KeepClear(const Quaternion& before, float degrees, float dt, Vec
   };
   if (fits(moved, rotation, &push)) return;
   // A swinging side or rear is pushed back out along the ground, so the vehicle pivots about
-  // the contact, as far as a corner can swing in the step (more is not the turn's doing).
-  push.y = 0;
-  const float out = math::Magnitude(push);
+  // the contact, as far as a corner can swing in the step (more is not the turn's doing). A few
+  // rounds, for a push that leaves it in another obstacle or on a slanted face.
   const float swing =
       std::fabs(degrees) * math::kDeg2Rad * std::hypot(bumperHalfWidth, bumperReach) +
       math::Magnitude(velocity) * dt;
-  if (out > 0 && out <= swing) {
-    const Vector3 pushed = push * ((out + kFootprintSkin * 0.2f) / out);
-    if (fits(moved + pushed, rotation, nullptr)) {
+  Vector3 pushed{0, 0, 0};
+  for (int round = 0; round < kPushRounds; ++round) {
+    push.y = 0;
+    const float out = math::Magnitude(push);
+    if (!(out > 0)) break;
+    pushed += push * ((out + kFootprintSkin * 0.2f) / out);
+    if (math::Magnitude(pushed) > swing) break;
+    const bool blocked = FootprintBlocked(moved + pushed, rotation, &push);  // next round's push
+    if (!blocked || fits(moved + pushed, rotation, &push)) {
       base += pushed;
       return;
     }
