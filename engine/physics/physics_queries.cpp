@@ -31,6 +31,22 @@ void SetupRay(btBroadphaseRayCallback& cb, const btVector3& from, const btVector
   cb.m_lambda_max = dir.dot(to - from);
 }
 
+/// Calls `test(collider, placement)` for each solid collider behind a broadphase object: its
+/// static collider, or each solid of its body. Objects that are not ours, triggers and
+/// controllers give none.
+template <typename Test>
+void ForEachSolid(const btCollisionObject* object, Test&& test) {
+  const ProxyInfo* info = InfoOf(object);
+  if (!info) return;
+  if (info->kind == ProxyKind::kStatic) {
+    test(*info->collider, object->getWorldTransform());
+  } else if (info->kind == ProxyKind::kBody) {
+    const btTransform& frame = object->getWorldTransform();
+    for (const ColliderBody* c : info->body->solids)
+      test(*c, frame * c->local);
+  }
+}
+
 /// Closest ray hit over the colliders that a RayQuery feeds it, one at a time.
 class RayResult final : public btCollisionWorld::RayResultCallback {
  public:
@@ -57,15 +73,9 @@ class RayQuery final : public btBroadphaseRayCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     if (result.m_closestHitFraction == 0) return false;
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    const ProxyInfo* info = InfoOf(object);
-    if (!info) return true;
-    if (info->kind == ProxyKind::kStatic) {
-      Test(object, *info->collider, object->getWorldTransform());
-    } else if (info->kind == ProxyKind::kBody) {
-      const btTransform& frame = object->getWorldTransform();
-      for (const ColliderBody* c : info->body->solids)
-        Test(object, *c, frame * c->local);
-    }
+    ForEachSolid(object, [&](const ColliderBody& c, const btTransform& placement) {
+      Test(object, c, placement);
+    });
     return true;
   }
   RayResult result;
@@ -206,15 +216,9 @@ class BoxQuery final : public btBroadphaseAabbCallback {
   }
   bool process(const btBroadphaseProxy* proxy) override {
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const ProxyInfo* info = InfoOf(object);
-    if (!info) return true;
-    if (info->kind == ProxyKind::kStatic) {
-      Test(object, *info->collider, object->getWorldTransform());
-    } else if (info->kind == ProxyKind::kBody) {
-      const btTransform& frame = object->getWorldTransform();
-      for (const ColliderBody* c : info->body->solids)
-        Test(object, *c, frame * c->local);
-    }
+    ForEachSolid(object, [&](const ColliderBody& c, const btTransform& placement) {
+      Test(object, c, placement);
+    });
     return wantPush_ || !hit;
   }
   bool hit = false;
